@@ -1,0 +1,98 @@
+// Files as the program writes them: CFile opens a file for writing, writes,
+// and closes it; every failure is a CFileException that carries the cause,
+// the system's own error code and the file's name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+class CFileException : public std::exception {
+ public:
+  // The kinds of file failure; the values are fixed, since error texts and
+  // callers number them.
+  enum Cause : int {
+    none = 0,
+    generic = 1,
+    fileNotFound = 2,
+    badPath = 3,
+    tooManyOpenFiles = 4,
+    accessDenied = 5,
+    invalidFile = 6,
+    removeCurrentDir = 7,
+    directoryFull = 8,
+    badSeek = 9,
+    hardIO = 10,
+    sharingViolation = 11,
+    lockViolation = 12,
+    diskFull = 13,
+    endOfFile = 14,
+  };
+  static constexpr int kCauseCount = 15;
+
+  // `os_error` is the system's code, -1 where none applies; `file_name` may
+  // be empty when the failure concerns no named file.
+  CFileException(Cause cause, std::int32_t os_error, std::string file_name);
+
+  Cause cause() const noexcept { return cause_; }
+  std::int32_t os_error() const noexcept { return os_error_; }
+  const std::string& file_name() const noexcept { return file_name_; }
+
+  // "<file>: <cause in plain English>", for logs and the command line.
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  // Sorts a system error code (a Win32 error on Windows, an errno value on
+  // POSIX) into a cause; codes that no cause claims are `generic`.
+  static Cause CauseFromOsError(std::int32_t code) noexcept;
+
+  // The cause in plain English, for instance "access was denied".
+  static const char* Describe(Cause cause) noexcept;
+
+ private:
+  Cause cause_;
+  std::int32_t os_error_;
+  std::string file_name_;
+  std::string message_;
+};
+
+class CFile {
+ public:
+  enum OpenFlags : unsigned {
+    modeWrite = 0x0001,
+    shareDenyNone = 0x0040,
+    modeCreate = 0x1000,
+  };
+
+#ifdef _WIN32
+  using Handle = void*;
+#else
+  using Handle = int;
+#endif
+
+  // Opens `path` with `flags` (modeWrite, with modeCreate to create or
+  // truncate, shareDenyNone to lock nobody out). Throws CFileException.
+  CFile(std::string_view path, unsigned flags);
+  // Closes a file that is still open, ignoring any failure: use Close() to
+  // learn of one. Never throws.
+  ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Writes `size` bytes at the current position; throws on failure and on a
+  // short write (diskFull).
+  void Write(const void* data, std::size_t size);
+  // Closes the file; the object is closed afterwards whatever happens, and
+  // only then is a failure thrown.
+  void Close();
+
+  // The absolute form of the path, as resolved when the file was opened;
+  // empty once closed.
+  const std::string& GetFilePath() const { return recorded_name_; }
+
+ private:
+  Handle handle_;
+  bool close_on_delete_ = false;
+  std::string recorded_name_;
+};

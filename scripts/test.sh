@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, configures and builds the
+# native, sanitizer and Windows builds, and runs every test of each (the
+# Windows ones under wine on a private prefix and an Xvfb display that this
+# script starts and stops). A second run only rebuilds what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+for preset in native sanitize windows; do
+  echo "== build $preset"
+  if [ ! -f "build/$preset/CMakeCache.txt" ]; then
+    cmake --preset "$preset" >/dev/null
+  fi
+  cmake --build --preset "$preset" -j "$jobs"
+done
+
+echo "== test native"
+ctest --preset native -j "$jobs"
+
+echo "== test sanitize"
+ctest --preset sanitize -j "$jobs"
+
+echo "== test windows (wine)"
+source scripts/wine-env.sh
+export TESSARK_WINEPREFIX="$PWD/build/windows/wine-prefix"
+wine_env_init
+trap wine_env_down EXIT
+wine_display_up
+wineserver -p
+ctest --preset windows -j "$(( jobs < 8 ? jobs : 8 ))"
+echo "== all tests passed"
