@@ -29,6 +29,6 @@ export TESSARK_WINEPREFIX="$PWD/build/windows/wine-prefix"
 wine_env_init
 trap wine_env_down EXIT
 wine_display_up
-wineserver -p
+wine_services_up
 ctest --preset windows -j "$(( jobs < 8 ? jobs : 8 ))"
 echo "== all tests passed"

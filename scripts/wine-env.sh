@@ -46,6 +46,14 @@ wine_display_up() {
   return 1
 }
 
+# Starts the prefix's wine server and background services now, detached
+# from our output: services started by a test's wine would inherit the
+# test's pipes and keep CTest waiting for them to close.
+wine_services_up() {
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
 wine_env_down() {
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   if [ -n "$_tessark_started_xvfb" ]; then

@@ -8,5 +8,6 @@ wine_env_init
 if [ -z "${DISPLAY:-}" ]; then
   trap wine_env_down EXIT
   wine_display_up
+  wine_services_up
 fi
 wine "$@"
