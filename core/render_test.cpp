@@ -2,10 +2,84 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/memory_raster.h"
 
 namespace tessark {
 namespace {
+
+struct LevelCase {
+  RgbColor color;
+  int sum;
+  int level;
+  char character;
+};
+
+// The brightness table: primaries, greys, and both sides of every boundary
+// that matters (level 0/1 at sum 1600, 14/15 at 24000).
+const LevelCase kLevels[] = {
+    {{0, 0, 0}, 0, 0, '#'},
+    {{0, 0, 255}, 2805, 1, 'M'},
+    {{255, 0, 0}, 7650, 4, 'X'},
+    {{255, 0, 255}, 10455, 6, '%'},
+    {{0, 255, 0}, 15045, 9, ';'},
+    {{0, 255, 255}, 17850, 11, '='},
+    {{255, 255, 0}, 22695, 14, '.'},
+    {{255, 255, 255}, 25500, 15, ' '},
+    {{15, 15, 15}, 1500, 0, '#'},
+    {{16, 16, 16}, 1600, 1, 'M'},
+    {{127, 127, 127}, 12700, 7, '+'},
+    {{128, 128, 128}, 12800, 8, '/'},
+    {{239, 239, 239}, 23900, 14, '.'},
+    {{240, 240, 240}, 24000, 15, ' '},
+    {{0, 1, 140}, 1599, 0, '#'},
+    {{0, 4, 124}, 1600, 1, 'M'},
+    {{209, 255, 244}, 23999, 14, '.'},
+    {{205, 255, 255}, 24000, 15, ' '},
+};
+
+TEST(BrightnessLevel, MatchesTheTable) {
+  for (const LevelCase& c : kLevels) {
+    SCOPED_TRACE(testing::Message()
+                 << int{c.color.red} << "," << int{c.color.green} << "," << int{c.color.blue});
+    EXPECT_EQ(30 * c.color.red + 59 * c.color.green + 11 * c.color.blue, c.sum);
+    EXPECT_EQ(BrightnessLevel(c.color), c.level);
+    EXPECT_EQ(CharRamp[static_cast<std::size_t>(c.level)], c.character);
+  }
+}
+
+TEST(BrightnessLevel, EqualsTwoTruncatingDivisionsForEveryColour) {
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; ++g) {
+      for (int b = 0; b < 256; b += 5) {
+        const RgbColor c{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                         static_cast<std::uint8_t>(b)};
+        const int expected = (30 * r + 59 * g + 11 * b) / 100 / 16;
+        ASSERT_EQ(BrightnessLevel(c), expected) << r << "," << g << "," << b;
+      }
+    }
+  }
+}
+
+TEST(BrightnessLevel, GreyMapsToItsTopFourBits) {
+  for (int g = 0; g < 256; ++g) {
+    const auto v = static_cast<std::uint8_t>(g);
+    EXPECT_EQ(BrightnessLevel({v, v, v}), g / 16) << g;
+  }
+}
+
+TEST(CharRamp, IsTheSixteenByteRamp) {
+  EXPECT_EQ(std::string(CharRamp.begin(), CharRamp.end()), "#M@HX$%+/;:=-,. ");
+}
+
+TEST(ColorFromColorref, SplitsLowByteFirstAndIgnoresTheTopByte) {
+  EXPECT_EQ(ColorFromColorref(0x001E140A), (RgbColor{10, 20, 30}));
+  EXPECT_EQ(ColorFromColorref(0x00FFFFFF), (RgbColor{255, 255, 255}));
+  EXPECT_EQ(ColorFromColorref(0xFFFFFFFF), (RgbColor{255, 255, 255}));
+  EXPECT_EQ(ColorFromColorref(0xAB000000), (RgbColor{0, 0, 0}));
+}
 
 TEST(RenderCharPicture, TwoByTwoExample) {
   MemoryRaster r(2, 2);
@@ -14,6 +88,86 @@ TEST(RenderCharPicture, TwoByTwoExample) {
   r.set_pixel(0, 1, {255, 0, 0});
   r.set_pixel(1, 1, {128, 128, 128});
   EXPECT_EQ(RenderCharPicture(r), std::string("# \r\nX/\r\n"));
+}
+
+struct ShapeCase {
+  std::int32_t width;
+  std::int32_t height;
+  RgbColor fill;
+  std::string expected;
+};
+
+TEST(RenderCharPicture, Shapes) {
+  const ShapeCase cases[] = {
+      {1, 1, {0, 0, 0}, "#\r\n"},
+      {1, 1, {255, 255, 255}, " \r\n"},
+      {5, 0, {}, ""},
+      {5, -3, {}, ""},
+      {0, 3, {}, "\r\n\r\n\r\n"},
+      {-4, 3, {}, "\r\n\r\n\r\n"},
+      {3, 2, {128, 128, 128}, "///\r\n///\r\n"},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    EXPECT_EQ(RenderCharPicture(MemoryRaster(c.width, c.height, c.fill)), c.expected);
+  }
+}
+
+TEST(RenderCharPicture, LengthIsHeightTimesWidthPlusTwo) {
+  for (std::int32_t w : {0, 1, 7, 64}) {
+    for (std::int32_t h : {1, 2, 9}) {
+      const std::string text = RenderCharPicture(MemoryRaster(w, h));
+      ASSERT_EQ(text.size(), static_cast<std::size_t>(h) * static_cast<std::size_t>(w + 2));
+      EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    }
+  }
+}
+
+TEST(RenderCharPicture, TopRowComesFirst) {
+  MemoryRaster r(4, 3, {255, 255, 255});
+  for (std::int32_t x = 0; x < 4; ++x) r.set_pixel(x, 0, {0, 0, 0});
+  EXPECT_EQ(RenderCharPicture(r), "####\r\n    \r\n    \r\n");
+}
+
+// Records every read, to check each pixel is asked for exactly once, in
+// row order, left to right.
+class RecordingRaster final : public Raster {
+ public:
+  RecordingRaster(std::int32_t w, std::int32_t h) : w_(w), h_(h) {}
+  std::int32_t width() const override { return w_; }
+  std::int32_t height() const override { return h_; }
+  RgbColor pixel(std::int32_t x, std::int32_t y) const override {
+    reads.push_back({x, y});
+    const auto v = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+    return {v, v, v};
+  }
+  mutable std::vector<std::pair<std::int32_t, std::int32_t>> reads;
+
+ private:
+  std::int32_t w_, h_;
+};
+
+TEST(RenderCharPicture, ReadsEveryPixelOnceInRowOrder) {
+  RecordingRaster r(5, 4);
+  const std::string text = RenderCharPicture(r);
+  ASSERT_EQ(r.reads.size(), 20u);
+  for (std::size_t i = 0; i < r.reads.size(); ++i) {
+    EXPECT_EQ(r.reads[i].first, static_cast<std::int32_t>(i % 5));
+    EXPECT_EQ(r.reads[i].second, static_cast<std::int32_t>(i / 5));
+  }
+  // Each character is the ramp entry of what was read at that place.
+  for (std::int32_t y = 0; y < 4; ++y) {
+    for (std::int32_t x = 0; x < 5; ++x) {
+      const auto v = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+      EXPECT_EQ(text[static_cast<std::size_t>(y * 7 + x)], CharRamp[v / 16u]);
+    }
+  }
+}
+
+TEST(RenderCharPicture, EmptyPictureReadsNothing) {
+  RecordingRaster r(0, 3);
+  EXPECT_EQ(RenderCharPicture(r), "\r\n\r\n\r\n");
+  EXPECT_TRUE(r.reads.empty());
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ CFile::CFile(std::string_view path_view, unsigned flags) : handle_(INVALID_HANDL
   const DWORD disposition = (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
   SECURITY_ATTRIBUTES security = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 
-  HANDLE handle = ActiveFileCalls().create_file(path.c_str(), access, share, &security,
-                                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ActiveFileCalls().create_file(path.c_str(), access, share, &security, disposition,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const std::int32_t code = LastError();
     recorded_name_.clear();
