@@ -1,0 +1,92 @@
+// A picture file loaded by the system's bitmap loader and read one pixel at
+// a time from a memory DC: the Windows way into the conversion.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "core/raster.h"
+#include "platform/gdi_handles-win32.h"
+
+namespace tessark {
+
+// The step of loading that failed.
+enum class BitmapLoadStep {
+  kLoadImage,       // the system could not load the file as a bitmap
+  kGetWindowDc,     // the window's DC could not be had
+  kCreateMemoryDc,  // no memory DC compatible with the window's could be made
+  kSelectBitmap,    // the bitmap could not be selected into the memory DC
+};
+
+// A bitmap file that could not be loaded and read. Everything obtained
+// before the failure has been given back when this is thrown.
+class BitmapLoadError : public std::runtime_error {
+ public:
+  // `system_code` is GetLastError right after the failing call, 0 when the
+  // system left none.
+  BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code);
+
+  const std::string& path() const noexcept { return path_; }
+  BitmapLoadStep step() const noexcept { return step_; }
+  std::uint32_t system_code() const noexcept { return system_code_; }
+
+  // The step's failure in plain English, for instance "the file cannot be
+  // loaded as a bitmap".
+  static const char* Describe(BitmapLoadStep step) noexcept;
+
+ private:
+  std::string path_;
+  BitmapLoadStep step_;
+  std::uint32_t system_code_;
+};
+
+// The Raster over a loaded bitmap. It holds the bitmap, the borrowed window
+// DC and the memory DC the bitmap is selected into until Release() or its
+// destruction, which give them back in the same order: select the previous
+// bitmap back, delete the bitmap, release the window DC, delete the memory
+// DC. Move-only; a moved-from raster holds nothing.
+class BitmapRaster final : public Raster {
+ public:
+  BitmapRaster(BitmapRaster&& other) noexcept;
+  BitmapRaster& operator=(BitmapRaster&& other) noexcept;  // releases what it held first
+  BitmapRaster(const BitmapRaster&) = delete;
+  BitmapRaster& operator=(const BitmapRaster&) = delete;
+  ~BitmapRaster() override;
+
+  // The bitmap's size as the system reports it; 0 x 0 once released.
+  std::int32_t width() const override { return width_; }
+  std::int32_t height() const override { return height_; }
+
+  // One GetPixel on the memory DC; row 0 is the picture's top row whatever
+  // the row order inside the file. Throws std::logic_error once released,
+  // since there is no DC left to read.
+  RgbColor pixel(std::int32_t x, std::int32_t y) const override;
+
+  // Gives everything back now. A second call does nothing.
+  void Release() noexcept;
+
+ private:
+  friend BitmapRaster LoadBitmapRaster(const std::string& path, HWND window);
+  BitmapRaster() = default;
+
+  // Declared in the reverse of the give-back order, so that even the
+  // implicit member destruction would keep it.
+  MemoryDc memory_dc_;
+  WindowDc window_dc_;
+  LoadedBitmap bitmap_;
+  BitmapSelection selection_;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+};
+
+// Has the system load the file at `path` (a full path in the ANSI code page)
+// as a device-compatible bitmap at its stored size, borrows `window`'s DC,
+// and selects the bitmap into a memory DC compatible with it. `window` must
+// outlive the raster. Throws BitmapLoadError naming the file when a step
+// fails.
+[[nodiscard]] BitmapRaster LoadBitmapRaster(const std::string& path, HWND window);
+
+}  // namespace tessark
