@@ -6,80 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bitmap/bitmap_raster.h"
+#include "bitmap/bitmap_test_support-win32.h"
+#include "core/memory_raster.h"
 #include "core/render.h"
+#include "platform/bmp_fixture.h"
 #include "platform/gdi_calls-win32.h"
 
 namespace tessark {
 namespace {
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
-// A 24-bit uncompressed file with a 40-byte header, stored bottom-up (the
-// usual layout): `rows` is the picture top row first.
+// A 24-bit file with a 40-byte header, stored bottom-up (the usual layout):
+// `rows` is the picture, top row first.
 std::vector<std::uint8_t> Bmp24(const std::vector<std::vector<RgbColor>>& rows) {
-  const auto height = static_cast<std::uint32_t>(rows.size());
-  const auto width = static_cast<std::uint32_t>(rows.empty() ? 0 : rows[0].size());
-  const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t bits = stride * height;
-  std::vector<std::uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, 54 + bits);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, width);
-  Put32(out, height);
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);  // BI_RGB
-  Put32(out, bits);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    for (const RgbColor& c : *row) {
-      out.push_back(c.blue);
-      out.push_back(c.green);
-      out.push_back(c.red);
+  MemoryRaster picture(static_cast<std::int32_t>(rows[0].size()),
+                       static_cast<std::int32_t>(rows.size()));
+  for (std::int32_t y = 0; y < picture.height(); ++y) {
+    for (std::int32_t x = 0; x < picture.width(); ++x) {
+      picture.set_pixel(x, y, rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
     }
-    for (std::uint32_t pad = width * 3; pad < stride; ++pad) out.push_back(0);
   }
-  return out;
+  return WriteBmp24(picture);
 }
-
-// A file in the temporary folder, removed again at the end of the test.
-class TempFile {
- public:
-  TempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    char folder[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, folder);
-    path_ = std::string(folder) + "tessark-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  ~TempFile() { DeleteFileA(path_.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Watches the real system's calls: counts GetPixel, keeps the handles made.
 struct Watch {
@@ -114,18 +65,11 @@ GdiCalls WatchedCalls() {
 class BitmapRasterOnDisplay : public ::testing::Test {
  protected:
   BitmapRasterOnDisplay() : scoped_(WatchedCalls()) { watch = &watched_; }
-  ~BitmapRasterOnDisplay() override {
-    watch = nullptr;
-    if (window_) DestroyWindow(window_);
-  }
+  ~BitmapRasterOnDisplay() override { watch = nullptr; }
 
   void SetUp() override {
-    window_ = CreateWindowExA(0, "STATIC", "tessark test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window_, nullptr) << GetLastError();
-    const HDC dc = GetDC(window_);
-    bits_per_pixel_ = GetDeviceCaps(dc, BITSPIXEL);
-    ReleaseDC(window_, dc);
+    bits_per_pixel_ = test_window_.DisplayBits();
   }
 
   // Exact colours need a display of 24 bits or more; with fewer the system
@@ -134,12 +78,13 @@ class BitmapRasterOnDisplay : public ::testing::Test {
 
   Watch watched_;
   ScopedGdiCalls scoped_;
-  HWND window_ = nullptr;
+  test_support::TestWindow test_window_;
+  HWND window_ = test_window_.handle();
   int bits_per_pixel_ = 0;
 };
 
 TEST_F(BitmapRasterOnDisplay, OneByOneBitmapMakesOneGetPixel) {
-  const TempFile file("1x1.bmp", Bmp24({{{255, 255, 255}}}));
+  const test_support::TempFile file("1x1.bmp", Bmp24({{{255, 255, 255}}}));
   BitmapRaster raster = LoadBitmapRaster(file.path(), window_);
   EXPECT_EQ(raster.width(), 1);
   EXPECT_EQ(raster.height(), 1);
@@ -162,7 +107,7 @@ TEST_F(BitmapRasterOnDisplay, BottomUpTwentyFourBitFileReadsBackItsColoursTopRow
   };
   for (const auto& rows : pictures) {
     SCOPED_TRACE(rows[0].size());
-    const TempFile file("rgb24.bmp", Bmp24(rows));
+    const test_support::TempFile file("rgb24.bmp", Bmp24(rows));
     BitmapRaster raster = LoadBitmapRaster(file.path(), window_);
     ASSERT_EQ(raster.width(), static_cast<std::int32_t>(rows[0].size()));
     ASSERT_EQ(raster.height(), static_cast<std::int32_t>(rows.size()));
@@ -178,7 +123,7 @@ TEST_F(BitmapRasterOnDisplay, BottomUpTwentyFourBitFileReadsBackItsColoursTopRow
 }
 
 TEST_F(BitmapRasterOnDisplay, ReleaseDeletesTheBitmapAndTheMemoryDc) {
-  const TempFile file("release.bmp", Bmp24({{{0, 0, 0}, {9, 9, 9}}}));
+  const test_support::TempFile file("release.bmp", Bmp24({{{0, 0, 0}, {9, 9, 9}}}));
   BitmapRaster raster = LoadBitmapRaster(file.path(), window_);
   ASSERT_NE(watched_.bitmap, nullptr);
   ASSERT_NE(watched_.memory_dc, nullptr);
@@ -192,8 +137,8 @@ TEST_F(BitmapRasterOnDisplay, ReleaseDeletesTheBitmapAndTheMemoryDc) {
 }
 
 TEST_F(BitmapRasterOnDisplay, FilesTheSystemCannotLoadRaiseAnErrorNamingThem) {
-  const TempFile text("not-a-bitmap.bmp", std::vector<std::uint8_t>(200, 'x'));
-  const TempFile empty("empty.bmp", {});
+  const test_support::TempFile text("not-a-bitmap.bmp", std::vector<std::uint8_t>(200, 'x'));
+  const test_support::TempFile empty("empty.bmp", {});
   struct Case {
     const char* what;
     std::string path;
