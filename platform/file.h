@@ -50,6 +50,17 @@ class CFileException : public std::exception {
   // The cause in plain English, for instance "access was denied".
   static const char* Describe(Cause cause) noexcept;
 
+#ifdef _WIN32
+  // The message for the user, in the ANSI code page: the Windows layer's
+  // text for the cause with the file name in place of "%1", or its text for
+  // an unnamed file when there is no name; at most 511 bytes. Defined with
+  // the layer in platform/framework.
+  std::string GetErrorMessage() const;
+  // Shows GetErrorMessage() in the layer's message box (`type` as for
+  // MessageBoxA, `help_context` what F1 opens meanwhile); the box's answer.
+  int ReportError(unsigned int type = 0, unsigned long help_context = 0) const;
+#endif
+
  private:
   Cause cause_;
   std::int32_t os_error_;

@@ -1,0 +1,9 @@
+#include "app/about_box.h"
+
+#include "res/resource_ids.h"
+
+EMPTY_MESSAGE_MAP(CAboutBox, CDialog)
+
+CAboutBox::CAboutBox() : CDialog(IDD_ABOUT, nullptr) {}
+
+void CAboutBox::DoDataExchange() {}
