@@ -1,0 +1,50 @@
+// How a colour becomes a character: its brightness picks one step of a ramp
+// of characters, darkest first. With the standard sixteen-character ramp the
+// choice is exactly that of BrightnessLevel and CharRamp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/raster.h"
+
+namespace tessark {
+
+// The standard ramp as a string, "#M@HX$%+/;:=-,. ".
+inline constexpr std::string_view kStandardRamp(CharRamp.data(), CharRamp.size());
+
+class CharMap {
+ public:
+  // `ramp`: two or more characters, darkest first. `invert` gives the
+  // darkest pixels the last character, for light text on a dark background.
+  explicit CharMap(std::string_view ramp, bool invert = false);
+  // The standard ramp, not inverted.
+  CharMap() : CharMap(kStandardRamp) {}
+
+  std::size_t steps() const { return ramp_.size(); }
+  const std::string& ramp() const { return ramp_; }
+  bool inverted() const { return invert_; }
+
+  // The weighted sum 30 red + 59 green + 11 blue, 0..25500.
+  static constexpr unsigned WeightedSum(RgbColor c) {
+    return 30u * c.red + 59u * c.green + 11u * c.blue;
+  }
+
+  // The ramp step of a colour: the brightness (the weighted sum / 100,
+  // 0..255) times steps() / 256, truncated; mirrored when inverted.
+  std::size_t StepOf(RgbColor c) const;
+  char CharOf(RgbColor c) const { return char_of_sum_[WeightedSum(c)]; }
+
+  // out[i] = CharOf(pixels[i]) for i < count.
+  void MapRow(const RgbColor* pixels, std::size_t count, char* out) const;
+
+ private:
+  std::string ramp_;
+  bool invert_;
+  std::vector<std::size_t> step_of_brightness_;  // 256 entries
+  std::vector<char> char_of_sum_;                // 25501 entries
+};
+
+}  // namespace tessark

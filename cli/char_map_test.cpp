@@ -1,0 +1,93 @@
+#include "cli/char_map.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessark {
+namespace {
+
+RgbColor Grey(int g) {
+  const auto v = static_cast<std::uint8_t>(g);
+  return {v, v, v};
+}
+
+TEST(CharMap, StandardRampChoosesWhatTheDialogProgramChooses) {
+  const CharMap map;
+  for (int r = 0; r < 256; r += 5) {
+    for (int g = 0; g < 256; ++g) {
+      for (int b = 0; b < 256; b += 7) {
+        const RgbColor c{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                         static_cast<std::uint8_t>(b)};
+        const int level = BrightnessLevel(c);
+        ASSERT_EQ(map.CharOf(c), CharRamp[static_cast<std::size_t>(level)])
+            << r << "," << g << "," << b;
+        ASSERT_EQ(map.StepOf(c), static_cast<std::size_t>(level));
+      }
+    }
+  }
+}
+
+struct RampCase {
+  const char* ramp;
+  bool invert;
+  RgbColor color;
+  std::size_t step;
+  char character;
+};
+
+// Brightness b picks step b * steps / 256: the boundaries of a 2-, 3- and
+// 16-step ramp, and their mirror images when inverted.
+const RampCase kRampCases[] = {
+    {"#.", false, Grey(0), 0, '#'},
+    {"#.", false, Grey(127), 0, '#'},
+    {"#.", false, Grey(128), 1, '.'},
+    {"#.", false, Grey(255), 1, '.'},
+    {"abc", false, Grey(85), 0, 'a'},
+    {"abc", false, Grey(86), 1, 'b'},
+    {"abc", false, Grey(170), 1, 'b'},
+    {"abc", false, Grey(171), 2, 'c'},
+    {"abc", true, Grey(0), 2, 'c'},
+    {"abc", true, Grey(255), 0, 'a'},
+    {"#M@HX$%+/;:=-,. ", true, Grey(0), 15, ' '},
+    {"#M@HX$%+/;:=-,. ", true, Grey(255), 0, '#'},
+    {"#M@HX$%+/;:=-,. ", true, Grey(128), 7, '+'},
+    // Brightness is (30 r + 59 g + 11 b) / 100: pure green is 150.
+    {"0123456789", false, {0, 255, 0}, 5, '5'},
+};
+
+TEST(CharMap, CustomAndInvertedRamps) {
+  for (const RampCase& c : kRampCases) {
+    SCOPED_TRACE(std::string(c.ramp) + (c.invert ? " inverted" : ""));
+    const CharMap map(c.ramp, c.invert);
+    EXPECT_EQ(map.StepOf(c.color), c.step);
+    EXPECT_EQ(map.CharOf(c.color), c.character);
+  }
+}
+
+TEST(CharMap, LongRampReachesItsLastCharacterOnlyForWhite) {
+  std::string ramp;
+  for (int i = 0; i < 300; ++i) ramp += static_cast<char>('!' + i % 90);
+  const CharMap map(ramp);
+  EXPECT_EQ(map.StepOf(Grey(0)), 0u);
+  EXPECT_EQ(map.StepOf(Grey(255)), 255u * 300u / 256u);
+  EXPECT_LT(map.StepOf(Grey(255)), map.steps());
+}
+
+TEST(CharMap, MapRowMapsEveryPixel) {
+  const CharMap map("ab", true);
+  const std::vector<RgbColor> row = {Grey(0), Grey(255), Grey(200), Grey(10)};
+  std::string out(row.size(), '?');
+  map.MapRow(row.data(), row.size(), out.data());
+  EXPECT_EQ(out, "baab");
+}
+
+TEST(CharMap, RefusesARampOfFewerThanTwoCharacters) {
+  EXPECT_THROW(CharMap(""), std::invalid_argument);
+  EXPECT_THROW(CharMap("#"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tessark

@@ -1,0 +1,401 @@
+// The tool run as a user runs it: the built program on small bitmaps in a
+// temporary folder, checking its exit status, its error lines and the bytes
+// it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/memory_raster.h"
+#include "platform/bmp_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tessark {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  WriteAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+fs::path ToolPath() {
+#ifdef _WIN32
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  return fs::path(self).parent_path() / TESSARK_TOOL_FILE_NAME;
+#else
+  return fs::read_symlink("/proc/self/exe").parent_path() / TESSARK_TOOL_FILE_NAME;
+#endif
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+enum class Input { kNone, kFile, kPipe };
+
+// Runs the tool in `dir` with `args`; standard input is empty, the file
+// `stdin_file`, or a pipe fed with that file's bytes.
+ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
+                Input input = Input::kNone, const fs::path& stdin_file = {}) {
+  const fs::path out_file = dir / ".." / (dir.filename().string() + ".stdout");
+  const fs::path err_file = dir / ".." / (dir.filename().string() + ".stderr");
+  const std::string pipe_bytes = input == Input::kPipe ? ReadAll(stdin_file) : std::string();
+  ToolRun run;
+#ifdef _WIN32
+  std::string command(1, '"');
+  command.append(ToolPath().string()).append(1, '"');
+  for (const std::string& a : args) {
+    std::string quoted = "\"";
+    std::size_t slashes = 0;
+    for (char c : a) {
+      if (c == '\\') {
+        ++slashes;
+      } else {
+        if (c == '"') quoted.append(slashes + 1, '\\');
+        slashes = 0;
+      }
+      quoted += c;
+    }
+    quoted.append(slashes, '\\');
+    command += " " + quoted + "\"";
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  auto open = [&](const fs::path& p, bool write) {
+    return CreateFileA(p.string().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = open(out_file, true);
+  HANDLE err = open(err_file, true);
+  HANDLE in = INVALID_HANDLE_VALUE;
+  HANDLE feed = INVALID_HANDLE_VALUE;
+  if (input == Input::kFile) {
+    in = open(stdin_file, false);
+  } else if (input == Input::kPipe) {
+    CreatePipe(&in, &feed, &inherit, 0);
+    SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0);
+  } else {
+    in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+  }
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      dir.string().c_str(), &startup, &process);
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (started) {
+    if (feed != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      WriteFile(feed, pipe_bytes.data(), static_cast<DWORD>(pipe_bytes.size()), &written, nullptr);
+      CloseHandle(feed);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    run.status = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  } else if (feed != INVALID_HANDLE_VALUE) {
+    CloseHandle(feed);
+  }
+#else
+  int feed[2] = {-1, -1};
+  if (input == Input::kPipe && ::pipe(feed) != 0) return run;
+  const std::string tool = ToolPath().string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(tool.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int in = -1;
+    if (input == Input::kFile) {
+      in = ::open(stdin_file.c_str(), O_RDONLY);
+    } else if (input == Input::kPipe) {
+      in = feed[0];
+      ::close(feed[1]);
+    } else {
+      in = ::open("/dev/null", O_RDONLY);
+    }
+    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+  }
+  if (input == Input::kPipe) {
+    ::close(feed[0]);
+    const char* p = pipe_bytes.data();
+    std::size_t left = pipe_bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(feed[1], p, left);
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    ::close(feed[1]);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+  run.out = ReadAll(out_file);
+  run.err = ReadAll(err_file);
+  fs::remove(out_file);
+  fs::remove(err_file);
+  return run;
+}
+
+// Four by two: black, white, red, blue over grey 128, green, yellow, cyan.
+MemoryRaster Fixture() {
+  MemoryRaster picture(4, 2);
+  const RgbColor colors[] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 0, 255},
+                             {128, 128, 128}, {0, 255, 0},     {255, 255, 0}, {0, 255, 255}};
+  for (std::int32_t i = 0; i < 8; ++i) picture.set_pixel(i % 4, i / 4, colors[i]);
+  return picture;
+}
+
+constexpr const char kFixtureText[] = "# XM\r\n/;.=\r\n";
+
+class ToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(ToolPath())) << ToolPath();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("tessark-cli-" + std::string(info->name()) + "-" +
+                                        std::to_string(
+#ifdef _WIN32
+                                            GetCurrentProcessId()
+#else
+                                            ::getpid()
+#endif
+                                                ));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteAll(dir_ / "pic.bmp", WriteBmp24(Fixture()));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The folder's file names, to see that nothing was left behind.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ToolTest, WritesTheTextBesideTheBitmapReplacingAnOldOne) {
+  WriteAll(dir_ / "a.b.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  WriteAll(dir_ / "pic.txt", std::string(100, 'x'));
+  const ToolRun run = RunTool(dir_, {"pic.bmp", "a.b.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+  EXPECT_EQ(ReadAll(dir_ / "a.b.txt"), "  \r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.b.bmp", "a.b.txt", "pic.bmp", "pic.txt"}));
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  std::string out;
+};
+
+TEST_F(ToolTest, EachOptionOnStandardOutput) {
+  const OptionCase cases[] = {
+      {{"-o", "-", "pic.bmp"}, kFixtureText},
+      {{"--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      {{"--invert", "-o", "-", "pic.bmp"}, " #=.\r\n+%MX\r\n"},
+      {{"--ramp", "ab", "-o", "-", "pic.bmp"}, "abaa\r\nbbbb\r\n"},
+      // Cells of two pixels: (black + white) / 2 is grey 128, red and blue
+      // give (128, 0, 128), and so on.
+      {{"--width", "2", "--height", "2", "-o", "-", "pic.bmp"}, "/H\r\n/-\r\n"},
+      // Two columns at aspect 2: 2 * 2 / (4 * 2) = 0.5 rows, rounded to 1.
+      {{"-w", "2", "-o", "-", "pic.bmp"}, "//\r\n"},
+      {{"-H", "1", "-a", "1", "-o", "-", "pic.bmp"}, "//\r\n"},
+      {{"--color", "--lf", "-o", "-", "pic.bmp"},
+       "\x1b[38;2;0;0;0m#\x1b[38;2;255;255;255m \x1b[38;2;255;0;0mX\x1b[38;2;0;0;255mM\x1b[0m\n"
+       "\x1b[38;2;128;128;128m/\x1b[38;2;0;255;0m;\x1b[38;2;255;255;0m.\x1b[38;2;0;255;255m="
+       "\x1b[0m\n"},
+  };
+  for (const OptionCase& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += " " + a;
+    SCOPED_TRACE(joined);
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+
+TEST_F(ToolTest, HtmlPage) {
+  WriteAll(dir_ / "a&b.bmp", WriteBmp24(Fixture()));
+  const ToolRun run = RunTool(dir_, {"--html", "--ramp", "<>", "a&b.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  // The output is named like the text file; -o gives it another name.
+  const std::string page = ReadAll(dir_ / "a&b.txt");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n", 0), 0u) << page;
+  EXPECT_NE(page.find("<title>a&amp;b.bmp</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<pre>\r\n&lt;&gt;&lt;&lt;\r\n&gt;&gt;&gt;&gt;\r\n</pre>\r\n"),
+            std::string::npos)
+      << page;
+}
+
+TEST_F(ToolTest, StatsCountsAndWritesNothing) {
+  const ToolRun run = RunTool(dir_, {"--stats", "pic.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("pic.bmp: 4 x 2 characters, 12 bytes of output\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("     0  \"#\"           1   12.5%\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    15  \" \"           1   12.5%\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+  const ToolRun html = RunTool(dir_, {"--stats", "--html", "--width", "2", "pic.bmp"});
+  EXPECT_EQ(html.status, 0);
+  EXPECT_NE(html.out.find("pic.bmp: 2 x 1 characters, "), std::string::npos) << html.out;
+}
+
+TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
+  for (Input input : {Input::kFile, Input::kPipe}) {
+    const ToolRun run = RunTool(dir_, {"-"}, input, dir_ / "pic.bmp");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kFixtureText);
+  }
+  const ToolRun named =
+      RunTool(dir_, {"-o", "from-stdin.txt", "-"}, Input::kPipe, dir_ / "pic.bmp");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "from-stdin.txt"), kFixtureText);
+  const ToolRun garbage = RunTool(dir_, {"-"}, Input::kNone);
+  EXPECT_EQ(garbage.status, 1);
+  EXPECT_EQ(garbage.err, "standard input: not a BMP file\n");
+}
+
+TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
+  WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
+  fs::create_directory(dir_ / "folder.bmp");
+  WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
+  const ToolRun run =
+      RunTool(dir_, {"missing.bmp", "notes.bmp", "pic.bmp", "folder.bmp", "cut.bmp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "missing.bmp: no such file or directory\n"
+            "notes.bmp: not a BMP file\n"
+            "folder.bmp: is a directory\n"
+            "cut.bmp: truncated pixel data at row 1\n");
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp", "pic.txt"}));
+}
+
+TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
+  fs::create_directory(dir_ / "pic.txt");
+  WriteAll(dir_ / "pic.txt" / "keep", std::string("kept"));
+  const ToolRun run = RunTool(dir_, {"pic.bmp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "pic.txt: is a directory\n");
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt" / "keep"), "kept");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.txt"}));
+
+  // A file where a folder of the output path should be.
+  WriteAll(dir_ / "plain", std::string("old"));
+  const ToolRun nested = RunTool(dir_, {"-o", "plain/pic.txt", "pic.bmp"});
+  EXPECT_EQ(nested.status, 1);
+  EXPECT_EQ(nested.err.rfind("plain/pic.txt: ", 0), 0u) << nested.err;
+  EXPECT_EQ(ReadAll(dir_ / "plain"), "old");
+}
+
+TEST_F(ToolTest, AFailedConversionLeavesTheOldTextUntouched) {
+  WriteAll(dir_ / "pic.txt", std::string("old text"));
+  WriteAll(dir_ / "pic.bmp", CutBmp(WriteBmp24(Fixture()), 70));
+  const ToolRun run = RunTool(dir_, {"pic.bmp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("pic.bmp: truncated pixel data"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), "old text");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.txt"}));
+}
+
+TEST_F(ToolTest, NeverWritesOverItsOwnInput) {
+  const std::string bitmap = ReadAll(dir_ / "pic.bmp");
+  WriteAll(dir_ / "Pic.txt", bitmap);  // a bitmap named .txt would be its own output
+  const ToolRun txt = RunTool(dir_, {"Pic.txt"});
+  EXPECT_EQ(txt.status, 1);
+  EXPECT_EQ(txt.err, "Pic.txt: the output Pic.txt would overwrite the input; not converted\n");
+  EXPECT_EQ(ReadAll(dir_ / "Pic.txt"), bitmap);
+
+  for (const char* output : {"pic.bmp", "./pic.bmp"}) {
+    const ToolRun run = RunTool(dir_, {"-o", output, "pic.bmp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("pic.bmp: the output ") + output +
+                           " would overwrite the input; not converted\n");
+    EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
+  }
+  const ToolRun piped = RunTool(dir_, {"-", "-o", "pic.bmp"}, Input::kFile, dir_ / "pic.bmp");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err,
+            "standard input: the output pic.bmp would overwrite the input; not converted\n");
+  EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"Pic.txt", "pic.bmp"}));
+}
+
+TEST_F(ToolTest, UsageErrorsHelpAndVersion) {
+  const ToolRun usage = RunTool(dir_, {"--width", "0", "pic.bmp"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_EQ(usage.err.rfind("tessark: ", 0), 0u) << usage.err;
+  const ToolRun none = RunTool(dir_, {});
+  EXPECT_EQ(none.status, 2);
+  const ToolRun help = RunTool(dir_, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Examples:"), std::string::npos);
+  const ToolRun version = RunTool(dir_, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tessark ", 0), 0u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+
+}  // namespace
+}  // namespace tessark

@@ -1,0 +1,50 @@
+// The command line of the tool: what it was asked to do, or the text to
+// print instead (help, version, a usage error) and the exit status.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/scale.h"
+
+namespace tessark {
+
+// Exit statuses: all converted, some failed, the command line was wrong.
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The name that stands for standard input (as FILE) or output (as -o).
+inline constexpr const char kStandardStreamName[] = "-";
+
+struct Options {
+  std::vector<std::string> files;
+  std::optional<std::string> output;  // "-" for standard output
+  ScaleRequest scale;                 // no width and no height: one character per pixel
+  bool invert = false;
+  std::string ramp;  // darkest first
+  bool lf = false;
+  bool color = false;
+  bool html = false;
+  bool stats = false;
+
+  bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
+};
+
+struct CommandLine {
+  bool run = false;  // convert `options`; otherwise print and exit
+  Options options;
+  int exit_code = kExitConverted;
+  std::string out;    // for standard output (help, version)
+  std::string error;  // for standard error (a usage error)
+};
+
+// Reads the arguments (argv[0] is the program). Never throws for a bad
+// command line: that is a CommandLine with exit code kExitUsage.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// "tessark <version>".
+std::string VersionText();
+
+}  // namespace tessark

@@ -1,0 +1,124 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessark {
+namespace {
+
+CommandLine Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "tessark");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(ParseCommandLine, PlainFilesTakeTheDefaults) {
+  const CommandLine c = Parse({"cat.bmp", "a.b.bmp"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.files, (std::vector<std::string>{"cat.bmp", "a.b.bmp"}));
+  EXPECT_FALSE(c.options.output);
+  EXPECT_FALSE(c.options.scaled());
+  EXPECT_EQ(c.options.ramp, "#M@HX$%+/;:=-,. ");
+  EXPECT_FALSE(c.options.invert || c.options.lf || c.options.color || c.options.html ||
+               c.options.stats);
+}
+
+TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-o", "out.txt", "-w", "80", "-a", "1.5", "-i", "-r", "ab", "-c", "--lf", "x.bmp"},
+           {"--output=out.txt", "--width", "80", "--aspect=1.5", "--invert", "--ramp", "ab",
+            "--color", "--lf", "x.bmp"},
+       }) {
+    const CommandLine c = Parse(args);
+    ASSERT_TRUE(c.run) << c.error;
+    EXPECT_EQ(c.options.output, "out.txt");
+    EXPECT_EQ(c.options.scale.width, 80);
+    EXPECT_FALSE(c.options.scale.height);
+    EXPECT_DOUBLE_EQ(c.options.scale.aspect, 1.5);
+    EXPECT_TRUE(c.options.invert);
+    EXPECT_EQ(c.options.ramp, "ab");
+    EXPECT_TRUE(c.options.color);
+    EXPECT_TRUE(c.options.lf);
+    EXPECT_EQ(c.options.files, std::vector<std::string>{"x.bmp"});
+  }
+  const CommandLine c = Parse({"-H", "20", "--html", "-s", "y.bmp"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.scale.height, 20);
+  EXPECT_DOUBLE_EQ(c.options.scale.aspect, 2.0);
+  EXPECT_TRUE(c.options.html && c.options.stats);
+}
+
+TEST(ParseCommandLine, DashIsStandardInputAndDoubleDashEndsOptions) {
+  CommandLine c = Parse({"-", "-o", "-"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.files, std::vector<std::string>{"-"});
+  EXPECT_EQ(c.options.output, "-");
+
+  c = Parse({"--", "-w", "--html"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.files, (std::vector<std::string>{"-w", "--html"}));
+  EXPECT_FALSE(c.options.html);
+}
+
+TEST(ParseCommandLine, HelpAndVersionPrintAndSucceed) {
+  for (const char* flag : {"--help", "-h"}) {
+    const CommandLine c = Parse({flag});
+    EXPECT_FALSE(c.run);
+    EXPECT_EQ(c.exit_code, kExitConverted);
+    EXPECT_NE(c.out.find("Examples:"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("--width"), std::string::npos);
+    EXPECT_TRUE(c.error.empty());
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const CommandLine c = Parse({flag});
+    EXPECT_FALSE(c.run);
+    EXPECT_EQ(c.exit_code, kExitConverted);
+    EXPECT_EQ(c.out, VersionText() + "\n");
+    EXPECT_EQ(c.out.rfind("tessark ", 0), 0u);
+  }
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  const char* says;  // part of the message
+};
+
+const UsageCase kUsageErrors[] = {
+    {{}, "FILE"},
+    {{"--bogus", "a.bmp"}, "--bogus"},
+    {{"-o", "x.txt", "a.bmp", "b.bmp"}, "-o names one output, but 2 files"},
+    {{"-o", "", "a.bmp"}, "-o needs a file name"},
+    {{"--aspect", "3", "a.bmp"}, "--aspect needs --width or --height"},
+    {{"-w", "4", "-H", "4", "-a", "3", "a.bmp"}, "--aspect has no use"},
+    {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
+    {{"-", "-"}, "read only once"},
+    {{"-w", "0", "a.bmp"}, "--width"},
+    {{"-w", "ten", "a.bmp"}, "--width"},
+    {{"-H", "-3", "a.bmp"}, "--height"},
+    {{"-a", "0", "-w", "3", "a.bmp"}, "--aspect"},
+    {{"--ramp", "#", "a.bmp"}, "--ramp: a ramp needs at least two characters"},
+    {{"--ramp", "ab\tc", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
+    {{"--ramp", "a\xC3\xA9", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
+    {{"-w"}, "--width"},
+};
+
+TEST(ParseCommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  for (const UsageCase& u : kUsageErrors) {
+    std::string joined;
+    for (const std::string& a : u.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine c = Parse(u.args);
+    EXPECT_FALSE(c.run);
+    EXPECT_EQ(c.exit_code, kExitUsage);
+    EXPECT_TRUE(c.out.empty());
+    EXPECT_EQ(c.error.rfind("tessark: ", 0), 0u) << c.error;
+    EXPECT_NE(c.error.find(u.says), std::string::npos) << c.error;
+    EXPECT_NE(c.error.find("tessark --help"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tessark

@@ -1,0 +1,114 @@
+#include "cli/picture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/memory_raster.h"
+#include "core/render.h"
+
+namespace tessark {
+namespace {
+
+MemoryRaster RandomPicture(std::int32_t width, std::int32_t height, unsigned seed) {
+  MemoryRaster picture(width, height);
+  std::mt19937 random(seed);
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const auto v = static_cast<std::uint32_t>(random());
+      picture.set_pixel(x, y, ColorFromColorref(v));
+    }
+  }
+  return picture;
+}
+
+std::string Write(const Raster& picture, const PictureStyle& style, std::size_t capacity = 64) {
+  StringSink sink;
+  OutputBuffer out(sink, capacity);
+  WritePicture(RasterRows(picture), style, out);
+  out.Flush();
+  EXPECT_EQ(out.total(), sink.text.size());
+  return sink.text;
+}
+
+TEST(WritePicture, DefaultBytesAreTheDialogProgramsBytes) {
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {17, 9}, {300, 3}, {0, 3},
+                                                         {5, 0}, {-2, 2}, {4, -1}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    const MemoryRaster picture = RandomPicture(w, h, static_cast<unsigned>(w * 31 + h));
+    EXPECT_EQ(Write(picture, PictureStyle{}), RenderCharPicture(picture));
+  }
+}
+
+TEST(WritePicture, LfLineEnds) {
+  MemoryRaster picture(2, 2, {255, 255, 255});
+  picture.set_pixel(0, 0, {0, 0, 0});
+  PictureStyle style;
+  style.line_end = LineEnd::kLf;
+  EXPECT_EQ(Write(picture, style), "# \n  \n");
+}
+
+TEST(WritePicture, ColorCodesOncePerRunOfOneColour) {
+  MemoryRaster picture(3, 2, {255, 255, 255});
+  picture.set_pixel(0, 0, {0, 0, 0});
+  picture.set_pixel(1, 0, {0, 0, 0});
+  picture.set_pixel(2, 1, {255, 0, 0});
+  PictureStyle style;
+  style.color = true;
+  EXPECT_EQ(Write(picture, style),
+            "\x1b[38;2;0;0;0m##\x1b[38;2;255;255;255m \x1b[0m\r\n"
+            "\x1b[38;2;255;255;255m  \x1b[38;2;255;0;0mX\x1b[0m\r\n");
+}
+
+TEST(WritePicture, HtmlPageEscapesTheRampAndTheTitle) {
+  MemoryRaster picture(3, 1, {255, 255, 255});
+  picture.set_pixel(0, 0, {0, 0, 0});
+  picture.set_pixel(1, 0, {128, 128, 128});
+  PictureStyle style{CharMap("<&\"'>"), LineEnd::kLf, false, true, "a<b>&\xff.bmp"};
+  const std::string page = Write(picture, style);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+  EXPECT_NE(page.find("<title>a&lt;b&gt;&amp;\xEF\xBF\xBD.bmp</title>\n"), std::string::npos);
+  // Brightness 0, 128 and 255 on a 5-step ramp: steps 0, 2 and 4.
+  EXPECT_NE(page.find("<pre>\n&lt;&quot;&gt;\n</pre>\n</body>\n</html>\n"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("background: #fff"), std::string::npos);
+}
+
+TEST(WritePicture, HtmlInColourAndInverted) {
+  MemoryRaster picture(2, 1, {0, 0, 255});
+  PictureStyle style{CharMap(kStandardRamp, true), LineEnd::kCrLf, true, true, "x"};
+  const std::string page = Write(picture, style);
+  // Blue is brightness 28, step 1, mirrored to step 14 when inverted.
+  EXPECT_NE(page.find("<pre>\r\n<span style=\"color:#0000ff\">..</span>\r\n</pre>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("background: #000"), std::string::npos);
+  EXPECT_EQ(page.find('\x1b'), std::string::npos);
+}
+
+class RecordingObserver final : public RowObserver {
+ public:
+  void RowWritten(std::int32_t y, const RgbColor* pixels, std::int32_t width) override {
+    rows.push_back(y);
+    first.push_back(width > 0 ? pixels[0] : RgbColor{});
+  }
+  std::vector<std::int32_t> rows;
+  std::vector<RgbColor> first;
+};
+
+TEST(WritePicture, TellsObserversOfEveryRowInOrder) {
+  MemoryRaster picture(2, 3);
+  picture.set_pixel(0, 2, {9, 9, 9});
+  StringSink sink;
+  OutputBuffer out(sink);
+  RecordingObserver a, b;
+  WritePicture(RasterRows(picture), PictureStyle{}, out, {&a, &b});
+  EXPECT_EQ(a.rows, (std::vector<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(b.rows, a.rows);
+  EXPECT_EQ(a.first[2], (RgbColor{9, 9, 9}));
+}
+
+}  // namespace
+}  // namespace tessark

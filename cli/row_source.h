@@ -1,0 +1,35 @@
+// A picture read a whole row at a time, top row first, which is how the
+// tool walks every picture: one call per row instead of one per pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "core/raster.h"
+
+namespace tessark {
+
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  virtual std::int32_t width() const = 0;
+  virtual std::int32_t height() const = 0;
+  // Writes row `y` (0 is the top) into out[0] .. out[width() - 1]. Rows may
+  // be asked for in any order, but in order is what sources are fast at.
+  virtual void ReadRow(std::int32_t y, RgbColor* out) const = 0;
+};
+
+// Rows of any Raster, read pixel by pixel.
+class RasterRows final : public RowSource {
+ public:
+  explicit RasterRows(const Raster& raster) : raster_(raster) {}
+  std::int32_t width() const override { return raster_.width(); }
+  std::int32_t height() const override { return raster_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override {
+    for (std::int32_t x = 0; x < raster_.width(); ++x) *out++ = raster_.pixel(x, y);
+  }
+
+ private:
+  const Raster& raster_;
+};
+
+}  // namespace tessark

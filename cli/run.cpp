@@ -1,0 +1,203 @@
+#include "cli/run.h"
+
+#include <chrono>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "cli/bmp_rows.h"
+#include "cli/char_map.h"
+#include "cli/output_buffer.h"
+#include "cli/picture_writer.h"
+#include "cli/progress.h"
+#include "cli/scale.h"
+#include "cli/staged_file.h"
+#include "cli/stats.h"
+#include "core/output_path.h"
+#include "platform/bmp_decoder.h"
+#include "platform/console.h"
+#include "platform/error_text.h"
+#include "platform/file.h"
+#include "platform/file_source.h"
+
+namespace tessark {
+namespace {
+
+constexpr const char kStandardInputTitle[] = "standard input";
+
+class StandardOutputSink final : public ByteSink {
+ public:
+  void Put(const char* data, std::size_t size) override {
+    WriteStandard(StandardStream::kOutput, data, size);
+  }
+};
+
+class StagedFileSink final : public ByteSink {
+ public:
+  explicit StagedFileSink(StagedFile& file) : file_(file) {}
+  void Put(const char* data, std::size_t size) override { file_.Write(data, size); }
+
+ private:
+  StagedFile& file_;
+};
+
+void WriteError(std::string_view text) {
+  try {
+    WriteStandard(StandardStream::kError, text.data(), text.size());
+  } catch (const CFileException&) {
+    // Nowhere left to report to.
+  }
+}
+
+// A failure of one file, already in words: "<name>: <cause>".
+struct FileFailure {
+  std::string line;
+};
+
+[[noreturn]] void Fail(std::string_view name, std::string_view cause) {
+  throw FileFailure{std::string(name) + ": " + std::string(cause)};
+}
+
+class Converter {
+ public:
+  explicit Converter(const Options& options)
+      : options_(options),
+        map_(options.ramp, options.invert),
+        progress_([](std::string_view text) { WriteError(text); }, &Seconds,
+                  IsTerminal(StandardStream::kError)) {}
+
+  int Run() {
+    if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
+    RemoveStagedFilesOnInterrupt();
+    bool all_converted = true;
+    const std::size_t count = options_.files.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      try {
+        ConvertOne(options_.files[i], i + 1, count);
+      } catch (const FileFailure& failure) {
+        progress_.Clear();
+        WriteError(failure.line + "\n");
+        all_converted = false;
+      }
+    }
+    progress_.Clear();
+    return all_converted ? kExitConverted : kExitSomeFailed;
+  }
+
+ private:
+  static double Seconds() {
+    using std::chrono::steady_clock;
+    return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+
+  // Turns whatever a conversion step throws into a FileFailure.
+  template <typename Step>
+  static auto Guard(std::string_view name, Step&& step) -> decltype(step()) {
+    try {
+      return step();
+    } catch (const FileFailure&) {
+      throw;
+    } catch (const CFileException& e) {
+      Fail(e.file_name().empty() ? name : std::string_view(e.file_name()), FileErrorText(e));
+    } catch (const std::bad_alloc&) {
+      Fail(name, "out of memory");
+    } catch (const std::exception& e) {
+      Fail(name, e.what());
+    }
+  }
+
+  void ConvertOne(const std::string& file, std::size_t index, std::size_t count) {
+    const bool from_stdin = file == kStandardStreamName;
+    const std::string name = from_stdin ? std::string(kStandardInputTitle) : file;
+
+    std::unique_ptr<ByteSource> source =
+        Guard(name, [&] { return from_stdin ? OpenStandardInput() : OpenInputFile(file); });
+
+    // Where the text goes: nowhere (--stats), standard output, or a file.
+    std::optional<std::string> target;
+    if (!options_.stats) {
+      if (options_.output) {
+        if (*options_.output != kStandardStreamName) target = *options_.output;
+      } else if (!from_stdin) {
+        const std::string_view file_name = FileNameOf(file);
+        target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
+      }
+    }
+    if (target) RefuseOwnInput(name, from_stdin, file, *target);
+
+    const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
+    const BmpRows bmp_rows(image);
+    const PictureSize size = Guard(name, [&] {
+      return options_.scaled() ? ScaledSize({image.width(), image.height()}, options_.scale)
+                               : PictureSize{image.width(), image.height()};
+    });
+    std::unique_ptr<AreaAverageRows> scaled;
+    if (options_.scaled() && size.width > 0 && size.height > 0) {
+      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(bmp_rows, size); });
+    }
+    const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : bmp_rows;
+
+    PictureStyle style{
+        map_, options_.lf ? LineEnd::kLf : LineEnd::kCrLf, options_.color, options_.html,
+        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file))};
+    progress_.StartFile(name, index, count, rows.height());
+
+    if (options_.stats) {
+      CountingSink sink;
+      OutputBuffer out(sink);
+      StepCounter counter(map_);
+      Guard(name, [&] {
+        WritePicture(rows, style, out, {&counter, &progress_});
+        out.Flush();
+      });
+      const std::string report = FormatStats(
+          name, {rows.width() > 0 ? rows.width() : 0, rows.height() > 0 ? rows.height() : 0}, map_,
+          counter.counts(), out.total());
+      progress_.Clear();
+      Guard("standard output",
+            [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
+      return;
+    }
+    if (!target) {
+      StandardOutputSink sink;
+      OutputBuffer out(sink);
+      Guard(name, [&] {
+        WritePicture(rows, style, out, {&progress_});
+        out.Flush();
+      });
+      return;
+    }
+    Guard(name, [&] {
+      StagedFile staged(*target);
+      StagedFileSink sink(staged);
+      OutputBuffer out(sink);
+      WritePicture(rows, style, out, {&progress_});
+      out.Flush();
+      staged.Commit();
+    });
+  }
+
+  // The output must never replace the file being converted: the same name
+  // (cat.txt gives cat.txt) or another name of the same file (a link, or a
+  // case variant where names ignore case).
+  static void RefuseOwnInput(const std::string& name, bool from_stdin, const std::string& file,
+                             const std::string& target) {
+    const std::optional<FileId> input = from_stdin ? FileIdOfStandardInput() : FileIdOf(file);
+    const std::optional<FileId> output = FileIdOf(target);
+    if ((!from_stdin && target == file) || (input && output && *input == *output)) {
+      Fail(name, "the output " + target + " would overwrite the input; not converted");
+    }
+  }
+
+  const Options& options_;
+  CharMap map_;
+  Progress progress_;
+};
+
+}  // namespace
+
+int RunConversions(const Options& options) { return Converter(options).Run(); }
+
+}  // namespace tessark

@@ -1,0 +1,139 @@
+#include "cli/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/memory_raster.h"
+
+namespace tessark {
+namespace {
+
+struct SizeCase {
+  PictureSize source;
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> height;
+  double aspect;
+  PictureSize expected;
+};
+
+const SizeCase kSizes[] = {
+    {{160, 160}, 80, {}, 2.0, {80, 40}},
+    {{100, 50}, {}, 10, 2.0, {40, 10}},
+    {{100, 50}, {}, 10, 1.0, {20, 10}},
+    {{3, 1000}, 1, {}, 2.0, {1, 167}},  // 1000 / 6 = 166.7, rounded
+    {{1000, 1}, 10, {}, 2.0, {10, 1}},  // 0.005 rows: at least one
+    {{640, 480}, 33, 7, 2.0, {33, 7}},  // both given: as given
+    {{7, 5}, {}, {}, 2.0, {7, 5}},      // nothing asked: unchanged
+    {{0, 5}, 10, {}, 2.0, {0, 0}},      // no columns stays empty
+    {{5, -3}, {}, 10, 2.0, {0, 0}},     // no rows stays empty
+    {{10, 10}, 15, {}, 0.5, {15, 30}},  // upscaling
+};
+
+TEST(ScaledSize, FollowsTheProportionsAndTheAspect) {
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(testing::Message() << c.source.width << "x" << c.source.height);
+    EXPECT_EQ(ScaledSize(c.source, {c.width, c.height, c.aspect}), c.expected);
+  }
+}
+
+TEST(ScaledSize, RefusesASideBeyondTheLimit) {
+  EXPECT_THROW(ScaledSize({1, 10}, {1'000'000, {}, 0.1}), std::range_error);
+  EXPECT_THROW(ScaledSize({10, 1}, {{}, 1'000'000, 10.0}), std::range_error);
+  EXPECT_NO_THROW(ScaledSize({1, 1}, {kMaxScaledSide, {}, 1.0}));
+}
+
+TEST(AreaAverageAxis, SharesOutPixelsByCoveredLength) {
+  // Three pixels over two cells: the middle pixel is split in half.
+  const auto axis = AreaAverageRows::MakeAxis(3, 2);
+  EXPECT_EQ(axis.first, (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(axis.count, (std::vector<std::int32_t>{2, 2}));
+  EXPECT_EQ(axis.weight, (std::vector<std::uint64_t>{2, 1, 1, 2}));
+  // Every cell's weights add up to the number of pixels, whatever the ratio.
+  for (auto [pixels, cells] : {std::pair{7, 3}, {3, 7}, {1, 5}, {5, 1}, {1000, 999}}) {
+    const auto a = AreaAverageRows::MakeAxis(pixels, cells);
+    for (std::size_t i = 0; i < a.first.size(); ++i) {
+      std::uint64_t sum = 0;
+      for (std::int32_t k = 0; k < a.count[i]; ++k)
+        sum += a.weight[a.offset[i] + static_cast<std::size_t>(k)];
+      EXPECT_EQ(sum, static_cast<std::uint64_t>(pixels)) << pixels << "/" << cells << " cell " << i;
+    }
+  }
+}
+
+// A source that counts how often each row is read.
+class CountingRows final : public RowSource {
+ public:
+  explicit CountingRows(const MemoryRaster& raster)
+      : raster_(raster), reads_(static_cast<std::size_t>(raster.height()), 0) {}
+  std::int32_t width() const override { return raster_.width(); }
+  std::int32_t height() const override { return raster_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override {
+    ++reads_[static_cast<std::size_t>(y)];
+    for (std::int32_t x = 0; x < width(); ++x) out[x] = raster_.pixel(x, y);
+  }
+  const std::vector<int>& reads() const { return reads_; }
+
+ private:
+  const MemoryRaster& raster_;
+  mutable std::vector<int> reads_;
+};
+
+std::vector<RgbColor> Scale(const MemoryRaster& picture, PictureSize size) {
+  const RasterRows rows(picture);
+  const AreaAverageRows scaled(rows, size);
+  std::vector<RgbColor> out(static_cast<std::size_t>(size.width) *
+                            static_cast<std::size_t>(size.height));
+  for (std::int32_t y = 0; y < size.height; ++y) {
+    scaled.ReadRow(y,
+                   out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width));
+  }
+  return out;
+}
+
+TEST(AreaAverageRows, EachCellIsTheRoundedMeanOfWhatItCovers) {
+  MemoryRaster square(2, 2);
+  square.set_pixel(0, 0, {0, 0, 0});
+  square.set_pixel(1, 0, {255, 255, 255});
+  square.set_pixel(0, 1, {255, 0, 0});
+  square.set_pixel(1, 1, {0, 0, 255});
+  // red 510 / 4 = 127.5 and blue 127.5 round up; green 255 / 4 = 63.75.
+  EXPECT_EQ(Scale(square, {1, 1}), (std::vector<RgbColor>{{128, 64, 128}}));
+
+  MemoryRaster greys(3, 1);
+  greys.set_pixel(0, 0, {0, 0, 0});
+  greys.set_pixel(1, 0, {90, 90, 90});
+  greys.set_pixel(2, 0, {180, 180, 180});
+  // (2 * 0 + 90) / 3 and (90 + 2 * 180) / 3.
+  EXPECT_EQ(Scale(greys, {2, 1}), (std::vector<RgbColor>{{30, 30, 30}, {150, 150, 150}}));
+
+  MemoryRaster dot(1, 1, {10, 20, 30});
+  EXPECT_EQ(Scale(dot, {3, 2}), std::vector<RgbColor>(6, RgbColor{10, 20, 30}));
+}
+
+TEST(AreaAverageRows, SameSizeGivesThePictureBack) {
+  MemoryRaster picture(5, 4);
+  for (std::int32_t y = 0; y < 4; ++y) {
+    for (std::int32_t x = 0; x < 5; ++x) {
+      picture.set_pixel(x, y,
+                        {static_cast<std::uint8_t>(x * 50), static_cast<std::uint8_t>(y * 60),
+                         static_cast<std::uint8_t>(x * y * 11)});
+    }
+  }
+  const std::vector<RgbColor> out = Scale(picture, {5, 4});
+  EXPECT_EQ(out, std::vector<RgbColor>(picture.row(0), picture.row(0) + 20));
+}
+
+TEST(AreaAverageRows, ReadsEverySourceRowOnceWhenReadInOrder) {
+  const MemoryRaster picture(4, 7, {1, 2, 3});
+  const CountingRows rows(picture);
+  const AreaAverageRows scaled(rows, {2, 3});  // rows 2 and 4 are split between two cells
+  std::vector<RgbColor> out(2);
+  for (std::int32_t y = 0; y < 3; ++y) scaled.ReadRow(y, out.data());
+  EXPECT_EQ(rows.reads(), std::vector<int>(7, 1));
+  EXPECT_EQ(out[0], (RgbColor{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace tessark

@@ -1,0 +1,137 @@
+// StagedFile on POSIX: open(O_EXCL) a fresh name in the target's folder,
+// write, close, rename(2) over the target.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "cli/staged_file.h"
+#include "core/output_path.h"
+#include "platform/file.h"
+
+namespace tessark {
+namespace {
+
+[[noreturn]] void ThrowOsError(int code, const std::string& name) {
+  throw CFileException(CFileException::CauseFromOsError(code), code, name);
+}
+
+// The temporary file to remove if a signal ends the process. Written only
+// while `g_interrupt_armed` is 0, read by the handler only while it is 1.
+char g_interrupt_path[PATH_MAX];
+volatile sig_atomic_t g_interrupt_armed = 0;
+
+void ArmInterruptCleanup(const std::string& path) {
+  if (path.size() >= sizeof g_interrupt_path) return;
+  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
+  g_interrupt_armed = 1;
+}
+
+void DisarmInterruptCleanup() { g_interrupt_armed = 0; }
+
+extern "C" void RemoveOnSignal(int signal_number) {
+  if (g_interrupt_armed) ::unlink(g_interrupt_path);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+// A name for the temporary file that is unlikely to exist; O_EXCL settles
+// the rest.
+std::string TemporaryName(const std::string& folder, unsigned attempt) {
+  static unsigned counter = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
+                            (static_cast<unsigned long>(::getpid()) << 12) ^
+                            (static_cast<unsigned long>(++counter) * 2654435761UL) ^ attempt;
+  char name[40];
+  std::snprintf(name, sizeof name, ".tessark-%08lx.tmp", mix & 0xFFFFFFFFUL);
+  return folder + name;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowOsError(EISDIR, target_);
+
+  const PathSyntax syntax = NativePathSyntax();
+  const std::size_t cut = FindLastOf(target_, syntax.separators, syntax.is_lead_byte);
+  const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string name = TemporaryName(folder, attempt);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = std::move(name);
+      ArmInterruptCleanup(temporary_);
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST || attempt >= 100) ThrowOsError(errno, target_);
+  }
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() noexcept {
+  if (temporary_.empty()) return;
+  DisarmInterruptCleanup();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void StagedFile::Write(const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t stored = ::write(fd_, bytes, size);
+    if (stored < 0) {
+      if (errno == EINTR) continue;
+      ThrowOsError(errno, target_);
+    }
+    if (stored == 0) ThrowOsError(ENOSPC, target_);
+    bytes += stored;
+    size -= static_cast<std::size_t>(stored);
+  }
+}
+
+void StagedFile::Commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  // Delayed write errors (a full disk on NFS, say) surface at close.
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int code = errno;
+    Discard();
+    ThrowOsError(code, target_);
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int code = errno;
+    Discard();
+    ThrowOsError(code, target_);
+  }
+  DisarmInterruptCleanup();
+  temporary_.clear();
+}
+
+void RemoveStagedFilesOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = &RemoveOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal that was ignored when we started stays ignored.
+    if (::sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace tessark

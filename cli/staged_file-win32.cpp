@@ -1,0 +1,121 @@
+// StagedFile on Windows: CreateFileA(CREATE_NEW) a fresh name in the
+// target's folder, write, close, MoveFileExA(MOVEFILE_REPLACE_EXISTING).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "cli/staged_file.h"
+#include "core/output_path.h"
+#include "platform/file.h"
+
+namespace tessark {
+namespace {
+
+[[noreturn]] void ThrowOsError(DWORD code, const std::string& name) {
+  const auto signed_code = static_cast<std::int32_t>(code);
+  throw CFileException(CFileException::CauseFromOsError(signed_code), signed_code, name);
+}
+
+// The temporary file to delete if Ctrl+C or Ctrl+Break ends the process.
+char g_interrupt_path[MAX_PATH * 2];
+volatile LONG g_interrupt_armed = 0;
+
+void ArmInterruptCleanup(const std::string& path) {
+  if (path.size() >= sizeof g_interrupt_path) return;
+  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
+  InterlockedExchange(&g_interrupt_armed, 1);
+}
+
+void DisarmInterruptCleanup() { InterlockedExchange(&g_interrupt_armed, 0); }
+
+// Runs on a thread of its own. The file is still open on the main thread,
+// which is why it is opened with FILE_SHARE_DELETE: the deletion takes
+// effect when the process ends and its handles close.
+BOOL WINAPI OnConsoleBreak(DWORD) {
+  if (InterlockedCompareExchange(&g_interrupt_armed, 0, 1) == 1) DeleteFileA(g_interrupt_path);
+  return FALSE;
+}
+
+std::string TemporaryName(const std::string& folder, unsigned attempt) {
+  static unsigned counter = 0;
+  LARGE_INTEGER ticks{};
+  QueryPerformanceCounter(&ticks);
+  const unsigned mix = static_cast<unsigned>(ticks.LowPart) ^ (GetCurrentProcessId() << 12) ^
+                       (++counter * 2654435761u) ^ attempt;
+  char name[40];
+  std::snprintf(name, sizeof name, "~tessark-%08x.tmp", mix);
+  return folder + name;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
+  const DWORD attributes = GetFileAttributesA(target_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ThrowOsError(ERROR_DIRECTORY, target_);
+  }
+  const PathSyntax syntax = NativePathSyntax();
+  const std::size_t cut = FindLastOf(target_, syntax.separators, syntax.is_lead_byte);
+  const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string name = TemporaryName(folder, attempt);
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      handle_ = handle;
+      temporary_ = std::move(name);
+      ArmInterruptCleanup(temporary_);
+      return;
+    }
+    const DWORD code = GetLastError();
+    if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100) {
+      ThrowOsError(code, target_);
+    }
+  }
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() noexcept {
+  if (temporary_.empty()) return;
+  DisarmInterruptCleanup();
+  if (handle_ != nullptr) CloseHandle(handle_);
+  handle_ = nullptr;
+  DeleteFileA(temporary_.c_str());
+  temporary_.clear();
+}
+
+void StagedFile::Write(const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
+    DWORD stored = 0;
+    if (!WriteFile(handle_, bytes, ask, &stored, nullptr)) ThrowOsError(GetLastError(), target_);
+    if (stored == 0) ThrowOsError(ERROR_DISK_FULL, target_);
+    bytes += stored;
+    size -= stored;
+  }
+}
+
+void StagedFile::Commit() {
+  HANDLE handle = handle_;
+  handle_ = nullptr;
+  if (!CloseHandle(handle)) {
+    const DWORD code = GetLastError();
+    Discard();
+    ThrowOsError(code, target_);
+  }
+  if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD code = GetLastError();
+    Discard();
+    ThrowOsError(code, target_);
+  }
+  DisarmInterruptCleanup();
+  temporary_.clear();
+}
+
+void RemoveStagedFilesOnInterrupt() { SetConsoleCtrlHandler(&OnConsoleBreak, TRUE); }
+
+}  // namespace tessark

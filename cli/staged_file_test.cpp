@@ -1,0 +1,116 @@
+#include "cli/staged_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/error_text.h"
+#include "platform/file.h"
+
+namespace tessark {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class StagedFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessark-staged-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Target(const char* name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(StagedFileTest, CommitReplacesTheOldFileWhole) {
+  std::ofstream(dir_ / "out.txt") << std::string(1000, 'o');
+  {
+    StagedFile file(Target("out.txt"));
+    // Until the commit the new text is elsewhere in the same folder.
+    EXPECT_EQ(fs::path(file.temporary()).parent_path(), dir_);
+    EXPECT_EQ(Listing().size(), 2u);
+    file.Write("new", 3);
+    file.Write(" text", 5);
+    EXPECT_EQ(Contents(dir_ / "out.txt"), std::string(1000, 'o'));
+    file.Commit();
+  }
+  EXPECT_EQ(Contents(dir_ / "out.txt"), "new text");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(StagedFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
+  std::ofstream(dir_ / "out.txt") << "old";
+  {
+    StagedFile file(Target("out.txt"));
+    file.Write("half", 4);
+  }
+  EXPECT_EQ(Contents(dir_ / "out.txt"), "old");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
+  {
+    StagedFile file(Target("new.txt"));
+    file.Write("half", 4);
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(StagedFileTest, EmptyFileAndARelativeName) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir_);
+  {
+    StagedFile file("plain.txt");
+    EXPECT_EQ(fs::path(file.temporary()).parent_path(), fs::path());
+    file.Commit();
+  }
+  fs::current_path(saved);
+  EXPECT_TRUE(fs::exists(dir_ / "plain.txt"));
+  EXPECT_EQ(fs::file_size(dir_ / "plain.txt"), 0u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"plain.txt"});
+}
+
+TEST_F(StagedFileTest, RefusesAFolderAndAMissingFolderNamingTheTarget) {
+  fs::create_directory(dir_ / "folder.txt");
+  struct Case {
+    std::string target;
+    const char* words;
+  };
+  for (const Case& c :
+       {Case{Target("folder.txt"), "is a directory"},
+        Case{(dir_ / "missing" / "out.txt").string(), "no such file or directory"}}) {
+    try {
+      StagedFile file(c.target);
+      ADD_FAILURE() << c.target << " was accepted";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.file_name(), c.target);
+      EXPECT_EQ(FileErrorText(e), c.words);
+    }
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"folder.txt"});
+}
+
+}  // namespace
+}  // namespace tessark
