@@ -1,6 +1,12 @@
 #include "cli/char_map.h"
 
+#include <array>
 #include <stdexcept>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TESSARK_X86_SIMD 1
+#include <immintrin.h>
+#endif
 
 namespace tessark {
 
@@ -15,6 +21,10 @@ CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(inve
     const std::size_t step = b * ramp_.size() / 256;
     step_of_brightness_[b] = invert_ ? ramp_.size() - 1 - step : step;
   }
+  if (ramp_.size() == 16) {
+    for (std::size_t level = 0; level < 16; ++level)
+      ramp16_[level] = ramp_[step_of_brightness_[level * 16]];
+  }
   char_of_sum_.resize(kMaxSum + 1);
   for (unsigned sum = 0; sum <= kMaxSum; ++sum) {
     char_of_sum_[sum] = ramp_[step_of_brightness_[sum / 100]];
@@ -23,9 +33,90 @@ CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(inve
 
 std::size_t CharMap::StepOf(RgbColor c) const { return step_of_brightness_[WeightedSum(c) / 100]; }
 
+#ifdef TESSARK_X86_SIMD
+namespace {
+
+// Byte shuffles that pick, from two 16-byte loads of packed red-green-blue
+// pixels, the red and green bytes of 8 pixels in pairs (r0 g0 r1 g1 ...)
+// and their blue bytes each followed by a zero. 0x80 selects zero. The
+// second 8 pixels of a 16-pixel block start 8 bytes further into the pair.
+struct Shuffles {
+  __m128i rg_lo[2], rg_hi[2], b_lo[2], b_hi[2];
+};
+
+__attribute__((target("ssse3"))) Shuffles MakeShuffles() {
+  Shuffles s;
+  for (int half = 0; half < 2; ++half) {
+    alignas(16) std::array<std::uint8_t, 16> rg_lo{}, rg_hi{}, b_lo{}, b_hi{};
+    for (int j = 0; j < 16; ++j) {
+      const int rg = 8 * half + 3 * (j / 2) + j % 2;
+      const int b = 8 * half + 3 * (j / 2) + 2;
+      rg_lo[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(rg < 16 ? rg : 0x80);
+      rg_hi[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(rg >= 16 ? rg - 16 : 0x80);
+      const bool blue = j % 2 == 0;
+      b_lo[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(blue && b < 16 ? b : 0x80);
+      b_hi[static_cast<std::size_t>(j)] =
+          static_cast<std::uint8_t>(blue && b >= 16 ? b - 16 : 0x80);
+    }
+    s.rg_lo[half] = _mm_load_si128(reinterpret_cast<const __m128i*>(rg_lo.data()));
+    s.rg_hi[half] = _mm_load_si128(reinterpret_cast<const __m128i*>(rg_hi.data()));
+    s.b_lo[half] = _mm_load_si128(reinterpret_cast<const __m128i*>(b_lo.data()));
+    s.b_hi[half] = _mm_load_si128(reinterpret_cast<const __m128i*>(b_hi.data()));
+  }
+  return s;
+}
+
+// The levels sum / 1600 (0..15) of 8 pixels. sum * 10486 / 2^24 equals
+// sum / 1600 for every sum up to 25500 (checked by the tests).
+__attribute__((target("ssse3"))) inline __m128i Levels8(__m128i a, __m128i b, const Shuffles& s,
+                                                        int half) {
+  const __m128i rg =
+      _mm_or_si128(_mm_shuffle_epi8(a, s.rg_lo[half]), _mm_shuffle_epi8(b, s.rg_hi[half]));
+  const __m128i bz =
+      _mm_or_si128(_mm_shuffle_epi8(a, s.b_lo[half]), _mm_shuffle_epi8(b, s.b_hi[half]));
+  const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(rg, _mm_set1_epi16(59 << 8 | 30)),
+                                    _mm_maddubs_epi16(bz, _mm_set1_epi16(11)));
+  return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(10486)), 8);
+}
+
+// Sixteen pixels at a time for a sixteen-step ramp: the level of each pixel
+// indexes the ramp with one byte shuffle. Returns how many pixels it did.
+__attribute__((target("ssse3"))) std::size_t MapRow16Ssse3(const RgbColor* pixels,
+                                                           std::size_t count, const char* ramp16,
+                                                           char* out) {
+  static const Shuffles s = MakeShuffles();
+  const __m128i ramp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp16));
+  const auto* in = reinterpret_cast<const std::uint8_t*>(pixels);
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16, in += 48) {
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+    const __m128i levels = _mm_packus_epi16(Levels8(a0, a1, s, 0), Levels8(a1, a2, s, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(ramp, levels));
+  }
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+
+}  // namespace
+#endif
+
 void CharMap::MapRow(const RgbColor* pixels, std::size_t count, char* out) const {
+  static_assert(sizeof(RgbColor) == 3, "pixels are packed red, green, blue bytes");
+  std::size_t done = 0;
+#ifdef TESSARK_X86_SIMD
+  if (ramp_.size() == 16 && HasSsse3()) done = MapRow16Ssse3(pixels, count, ramp16_.data(), out);
+#endif
   const char* table = char_of_sum_.data();
-  for (std::size_t i = 0; i < count; ++i) out[i] = table[WeightedSum(pixels[i])];
+  for (std::size_t i = done; i < count; ++i) out[i] = table[WeightedSum(pixels[i])];
 }
 
 }  // namespace tessark

@@ -3,6 +3,7 @@
 // choice is exactly that of BrightnessLevel and CharRamp.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ class CharMap {
   bool invert_;
   std::vector<std::size_t> step_of_brightness_;  // 256 entries
   std::vector<char> char_of_sum_;                // 25501 entries
+  std::array<char, 16> ramp16_{};                // by level, for a ramp of 16 steps
 };
 
 }  // namespace tessark

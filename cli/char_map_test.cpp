@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +75,39 @@ TEST(CharMap, LongRampReachesItsLastCharacterOnlyForWhite) {
   EXPECT_EQ(map.StepOf(Grey(0)), 0u);
   EXPECT_EQ(map.StepOf(Grey(255)), 255u * 300u / 256u);
   EXPECT_LT(map.StepOf(Grey(255)), map.steps());
+}
+
+// MapRow takes a faster path for ramps of sixteen steps on most machines;
+// it must agree with CharOf for every colour there is, at every position of
+// a row and for every row length.
+TEST(CharMap, MapRowAgreesWithCharOfForEveryColour) {
+  for (const CharMap& map : {CharMap(), CharMap(kStandardRamp, true), CharMap("0123456789abcdef"),
+                             CharMap("abc"), CharMap("0123456789abcdefg")}) {
+    SCOPED_TRACE(map.ramp() + (map.inverted() ? " inverted" : ""));
+    std::vector<RgbColor> row(65536);
+    std::string out(row.size(), '?');
+    std::string expected(row.size(), '?');
+    for (int b = 0; b < 256; ++b) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i] = {static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i & 0xFF),
+                  static_cast<std::uint8_t>(b)};
+      }
+      map.MapRow(row.data(), row.size(), out.data());
+      for (std::size_t i = 0; i < row.size(); ++i) expected[i] = map.CharOf(row[i]);
+      if (out != expected) {
+        const std::size_t i = static_cast<std::size_t>(
+            std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin());
+        FAIL() << int{row[i].red} << "," << int{row[i].green} << "," << b << " gave " << out[i]
+               << " for " << expected[i];
+      }
+    }
+    for (std::size_t length = 0; length <= 40; ++length) {
+      std::string part(length + 1, '!');
+      map.MapRow(row.data() + 7, length, part.data());
+      for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(part[i], map.CharOf(row[7 + i])) << length;
+      ASSERT_EQ(part[length], '!') << "wrote past the end at length " << length;
+    }
+  }
 }
 
 TEST(CharMap, MapRowMapsEveryPixel) {
