@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -60,11 +61,34 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
 
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
   struct stat info {};
-  if (::stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowOsError(EISDIR, target_);
+  if (::stat(target_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) ThrowOsError(EISDIR, target_);
+    if (!S_ISREG(info.st_mode)) {
+      // A device or a pipe: renaming over it would put a plain file in its
+      // place (as root, even over /dev/null).
+      int fd;
+      do {
+        fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0) ThrowOsError(errno, target_);
+      fd_ = fd;
+      direct_ = true;
+      return;
+    }
+  }
+  replaced_ = target_;
+  struct stat link {};
+  if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+      replaced_ = real;
+      std::free(real);
+    }
+  }
 
   const PathSyntax syntax = NativePathSyntax();
-  const std::size_t cut = FindLastOf(target_, syntax.separators, syntax.is_lead_byte);
-  const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
+  const std::size_t cut = FindLastOf(replaced_, syntax.separators, syntax.is_lead_byte);
+  const std::string folder =
+      cut == std::string::npos ? std::string() : replaced_.substr(0, cut + 1);
   for (unsigned attempt = 0;; ++attempt) {
     std::string name = TemporaryName(folder, attempt);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -82,6 +106,11 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
 StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
+  if (direct_) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   if (temporary_.empty()) return;
   DisarmInterruptCleanup();
   if (fd_ >= 0) ::close(fd_);
@@ -113,7 +142,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError(code, target_);
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (direct_) return;
+  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     const int code = errno;
     Discard();
     ThrowOsError(code, target_);

@@ -56,6 +56,19 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     ThrowOsError(ERROR_DIRECTORY, target_);
   }
+  // A device (NUL, CON) or a pipe: there is nothing to replace, and no
+  // file could be renamed over it.
+  HANDLE existing = CreateFileA(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+      handle_ = existing;
+      direct_ = true;
+      return;
+    }
+    CloseHandle(existing);
+  }
+  replaced_ = target_;
   const PathSyntax syntax = NativePathSyntax();
   const std::size_t cut = FindLastOf(target_, syntax.separators, syntax.is_lead_byte);
   const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
@@ -79,6 +92,11 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
 StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
+  if (direct_) {
+    if (handle_ != nullptr) CloseHandle(handle_);
+    handle_ = nullptr;
+    return;
+  }
   if (temporary_.empty()) return;
   DisarmInterruptCleanup();
   if (handle_ != nullptr) CloseHandle(handle_);
@@ -107,7 +125,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError(code, target_);
   }
-  if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (direct_) return;
+  if (!MoveFileExA(temporary_.c_str(), replaced_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD code = GetLastError();
     Discard();
     ThrowOsError(code, target_);

@@ -1,7 +1,10 @@
 // Replacing a file safely: the new contents go to a temporary file in the
 // same folder, which is renamed over the target only once it is complete.
 // A failure, or an interrupt, leaves the old file (or no file) as it was and
-// no temporary file behind.
+// no temporary file behind. A target that is a symbolic link keeps the link:
+// the file it points to is replaced. A target that is no file on disk (a
+// device such as /dev/null or NUL, a pipe) has nothing to replace and is
+// written straight into.
 #pragma once
 
 #include <cstddef>
@@ -29,13 +32,16 @@ class StagedFile {
   void Commit();
 
   const std::string& target() const { return target_; }
+  // Empty when writing straight into the target.
   const std::string& temporary() const { return temporary_; }
 
  private:
   void Discard() noexcept;
 
   std::string target_;
+  std::string replaced_;  // the file renamed over: the target, or where its link points
   std::string temporary_;
+  bool direct_ = false;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
