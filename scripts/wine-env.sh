@@ -19,8 +19,16 @@ wine_env_init() {
     wineboot -i >/dev/null 2>&1 || true
     # A crashing test program ends at once instead of waiting on a dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+    wine_unmanaged_windows
     wineserver -w || true
   fi
+}
+
+# The test display has no window manager: wine would wait two seconds for one
+# each time a managed window is hidden or destroyed. Unmanaged windows go at
+# once.
+wine_unmanaged_windows() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
 }
 
 wine_display_up() {
@@ -51,6 +59,10 @@ wine_display_up() {
 # test's pipes and keep CTest waiting for them to close.
 wine_services_up() {
   wineserver -p
+  # Prefixes made before the setting existed get it too, from this server.
+  if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine_unmanaged_windows
+  fi
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 

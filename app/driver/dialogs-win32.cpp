@@ -12,9 +12,16 @@ bool IsFileDialog(const Window& window) {
          window.find_control(kFileNameBox, L"Edit").has_value();
 }
 
+// A message box has one static numbered 0xFFFF, its text; a dialog of the
+// program may have several (every unnumbered static is -1), or an icon there.
 bool IsMessageBox(const Window& window) {
-  auto text = window.find_control(kMessageText);
-  return text && text->class_name() == "Static";
+  int texts = 0;
+  for (const Window& child : window.children()) {
+    if (child.control_id() != kMessageText) continue;
+    if (child.class_name() != "Static" || (child.style() & SS_TYPEMASK) == SS_ICON) return false;
+    ++texts;
+  }
+  return texts == 1;
 }
 
 std::string Join(const std::vector<std::string>& items) {

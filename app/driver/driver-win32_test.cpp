@@ -321,6 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"AltF4", [](const Window& w) { PressKey(w, VK_F4, true); }, IDCANCEL},
                     EndCase{"CloseCommand", [](const Window& w) { w.post_syscommand(SC_CLOSE); },
                             IDCANCEL},
+                    EndCase{"CloseBox", [](const Window& w) { ClickCloseBox(w); }, IDCANCEL},
                     EndCase{"OkCommand", [](const Window& w) { w.post_command(IDOK); }, IDOK}),
     CaseName());
 

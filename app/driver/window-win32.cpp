@@ -261,4 +261,21 @@ void SendClick(const Window& top, POINT screen_point) {
   SendInputs(inputs);
 }
 
+POINT CloseBoxPoint(const Window& top) {
+  const RECT area = top.rect();
+  // Right to left along the caption rows, the close box being rightmost.
+  for (int y = area.top + 2; y < area.top + 40 && y < area.bottom; y += 2) {
+    for (int x = area.right - 2; x > area.right - 60 && x > area.left; x -= 2) {
+      DWORD_PTR hit = 0;
+      if (SendMessageTimeoutW(top.handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL,
+                              kSendTimeoutMs, &hit) &&
+          hit == HTCLOSE)
+        return POINT{x, y};
+    }
+  }
+  throw DriverError(Describe(top.handle()) + " shows no close box");
+}
+
+void ClickCloseBox(const Window& top) { SendClick(top, CloseBoxPoint(top)); }
+
 }  // namespace tessark::driver

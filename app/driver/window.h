@@ -112,4 +112,12 @@ void SendKey(const Window& top, UINT virtual_key, unsigned modifiers = kNoModifi
 // Clicks the left mouse button at a point of the screen through SendInput.
 void SendClick(const Window& top, POINT screen_point);
 
+// A point of the window's close box (the point of its caption row that the
+// window itself, asked with WM_NCHITTEST, calls HTCLOSE); throws DriverError
+// when it has none.
+POINT CloseBoxPoint(const Window& top);
+
+// Clicks the window's close box with the mouse (SendClick).
+void ClickCloseBox(const Window& top);
+
 }  // namespace tessark::driver

@@ -1,0 +1,116 @@
+// The About box of Tessark.exe: opened from the main dialog's system menu,
+// modal over it, and closed every way a user closes it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app/driver/dialogs.h"
+#include "app/e2e/tessark_session.h"
+
+namespace tessark::e2e {
+namespace {
+
+using driver::Window;
+
+TEST(AboutBox, OpensOwnedByTheMainDialogWhichWaitsDisabled) {
+  Session session;
+  Window about = session.OpenAbout();
+  ASSERT_TRUE(about.owner().has_value());
+  EXPECT_EQ(*about.owner(), session.main());
+  EXPECT_FALSE(session.main().enabled());
+  EXPECT_TRUE(about.enabled());
+  EXPECT_EQ(about.control(IDOK, L"Button").text(), "确定");
+  EXPECT_EQ(about.control(IDOK).style() & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+
+  std::vector<std::string> texts;
+  for (const Window& child : about.children())
+    if (child.class_name() == "Static" && (child.style() & SS_TYPEMASK) != SS_ICON)
+      texts.push_back(child.text());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Tessark 1.0 版");
+  EXPECT_FALSE(driver::MessageDialog::Find(session.program()).has_value());
+
+  about.control(IDOK).click();
+  driver::WaitGone(about, "the About box");
+  session.Settle();
+}
+
+TEST(AboutBox, ShowsTheApplicationIcon) {
+  Session session;
+  Window about = session.OpenAbout();
+  std::optional<Window> picture;
+  for (const Window& child : about.children())
+    if (child.class_name() == "Static" && (child.style() & SS_TYPEMASK) == SS_ICON) picture = child;
+  ASSERT_TRUE(picture.has_value());
+  driver::WindowIcons shown = session.probe().icons(*picture);
+  driver::WindowIcons window_icons = session.probe().icons(session.main());
+  EXPECT_NE(shown.shown.handle, 0u);
+  EXPECT_EQ(shown.shown.handle, window_icons.big.handle);
+  about.control(IDOK).click();
+  session.Settle();
+}
+
+struct CloseCase {
+  const char* name;
+  void (*close)(const Window& about);
+};
+
+class AboutBoxClose : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(AboutBoxClose, LeavesTheMainDialogEnabledAndActive) {
+  Session session;
+  Window about = session.OpenAbout();
+  ASSERT_FALSE(session.main().enabled());
+  GetParam().close(about);
+  driver::WaitGone(about, "the About box");
+  session.Settle();
+  EXPECT_TRUE(session.program().running());
+  EXPECT_EQ(session.main().text(), "Tessark");
+  // Activation follows the box's end; the focus comes back to the button.
+  const Window button = session.main().control(kConvertButton);
+  driver::WaitUntil(
+      [&] {
+        auto focus = driver::FocusOf(session.main().thread_id());
+        return focus && *focus == button;
+      },
+      "the keyboard focus back on the convert button");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AboutBoxClose,
+    testing::Values(
+        CloseCase{"OkButton", [](const Window& about) { about.control(IDOK).click(); }},
+        CloseCase{"Enter", [](const Window& about) { driver::PressKey(about, VK_RETURN); }},
+        CloseCase{"Escape", [](const Window& about) { driver::PressKey(about, VK_ESCAPE); }},
+        CloseCase{"CloseCommand", [](const Window& about) { about.post_syscommand(SC_CLOSE); }},
+        CloseCase{"CloseBox", [](const Window& about) { driver::ClickCloseBox(about); }},
+        CloseCase{"AltF4", [](const Window& about) { driver::PressKey(about, VK_F4, true); }}),
+    CaseName());
+
+struct CommandCase {
+  const char* name;
+  WPARAM command;
+  bool opens_about;
+};
+
+class SystemCommand : public testing::TestWithParam<CommandCase> {};
+
+// The system keeps the low four bits of a system command for itself.
+TEST_P(SystemCommand, OpensAboutOnlyForItsIdentifierWithAnyLowBits) {
+  Session session;
+  session.main().post_syscommand(GetParam().command);
+  if (GetParam().opens_about) {
+    Window about = driver::WaitForDialog(session.program().process_id(), kAboutCaption);
+    about.control(IDOK).click();
+  }
+  session.Settle();
+  EXPECT_TRUE(session.program().running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Identifiers, SystemCommand,
+                         testing::Values(CommandCase{"About", 0x0010, true},
+                                         CommandCase{"AboutLowBits", 0x001F, true},
+                                         CommandCase{"Next", 0x0020, false}),
+                         CaseName());
+
+}  // namespace
+}  // namespace tessark::e2e

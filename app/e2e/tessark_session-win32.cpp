@@ -1,0 +1,40 @@
+#include "app/e2e/tessark_session.h"
+
+#include <windows.h>
+
+#include "app/driver/text.h"
+
+namespace tessark::e2e {
+std::filesystem::path BuiltProgram() { return driver::OwnFolder() / "Tessark.exe"; }
+
+ScratchFolder::ScratchFolder() {
+  static int count = 0;
+  path_ = std::filesystem::temp_directory_path() /
+          ("tessark-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path ScratchFolder::CopyOfProgram(const std::string& file_name) const {
+  std::filesystem::path copy = path_ / driver::Wide(file_name);
+  std::filesystem::copy_file(BuiltProgram(), copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
+Session::Session(const std::filesystem::path& executable)
+    : program_(driver::Program::Start(executable)),
+      main_(driver::WaitForDialog(program_.process_id(), kMainCaption)),
+      probe_(driver::Probe::Attach(main_)) {}
+
+driver::Window Session::OpenAbout() {
+  main_.post_syscommand(kAboutCommand);
+  return driver::WaitForDialog(program_.process_id(), kAboutCaption);
+}
+
+}  // namespace tessark::e2e
