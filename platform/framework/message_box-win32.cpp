@@ -30,11 +30,13 @@ int LayerMessageBox(const std::string& text, UINT type, DWORD help_context) {
   if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
   CWinApp* app = AfxGetApp();
   const char* caption = app != nullptr && app->m_pszAppName != nullptr ? app->m_pszAppName : "";
-  auto& shown = ShownBoxes();
-  shown.push_back(help_context);
-  const int answer = ActiveMessageBox()(DefaultOwner(), text.c_str(), caption, type);
-  shown.pop_back();
-  return answer;
+  struct Showing {
+    explicit Showing(DWORD context) { ShownBoxes().push_back(context); }
+    ~Showing() { ShownBoxes().pop_back(); }
+    Showing(const Showing&) = delete;
+    Showing& operator=(const Showing&) = delete;
+  } showing(help_context);
+  return ActiveMessageBox()(DefaultOwner(), text.c_str(), caption, type);
 }
 
 int LayerMessageBox(UINT text_id, UINT type) {
