@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "core/raster.h"
@@ -19,10 +20,26 @@ class BmpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The largest picture accepted: its pixel count, and the size of its
+// character picture, height x (width + 2) bytes. Larger ones are refused
+// ("picture too large: 60000 x 60000") before anything is allocated.
+inline constexpr std::uint64_t kBmpMaxPixels = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kBmpMaxTextBytes = 0x7FFFFFFF;
+
 // A BMP picture over its file's bytes. The source must outlive the image.
 // Headers are read and checked on construction; uncompressed rows are read
 // from the source when asked for, so the picture is never held whole;
-// compressed pictures are decoded once, on construction.
+// compressed pictures are decoded once, on construction, into a list of
+// runs that grows with the file, not with the picture. Reading keeps one
+// row buffer and the last row read, so an image is for one thread at a time.
+//
+// Read: 12-byte core headers and 40/108/124-byte info headers; 1, 4, 8, 16,
+// 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields; rows
+// bottom-up or top-down. Colours are those of a 32-bit display: alpha is
+// ignored; a bit-field channel of n < 8 bits is widened by repeating its
+// bits once (5 bits: v << 3 | v >> 2; 1 bit: 0 or 192), a wider one keeps
+// its top 8 bits; palette indices past the palette, and pixels an RLE
+// stream never sets, are black.
 class BmpImage final : public Raster {
  public:
   // Throws BmpError for a file that is refused.
@@ -36,12 +53,13 @@ class BmpImage final : public Raster {
   RgbColor pixel(std::int32_t x, std::int32_t y) const override;
 
   // Writes row `y` (0 is the top row) into out[0] .. out[width() - 1].
-  // Rows may be read in any order. Throws BmpError on a read failure.
+  // Rows may be read in any order. Throws BmpError where the source has
+  // fewer bytes than on construction; the source's own errors pass through.
   void ReadRow(std::int32_t y, RgbColor* out) const;
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace tessark

@@ -1,0 +1,507 @@
+#include "platform/bmp_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessark {
+namespace {
+
+// Every reason for refusing a file; the texts are in kFaultTexts.
+enum class Fault {
+  kNotBmp,
+  kHeaderCut,
+  kHeaderSize,
+  kBitDepth,
+  kCompression,
+  kDepthForCompression,
+  kBadWidth,
+  kNoPixels,
+  kTooLarge,
+  kTopDownRle,
+  kPixelOffset,
+  kNoMasks,
+  kTruncatedPixels,
+  kTruncatedRle,
+  kShortRead,
+};
+
+struct FaultText {
+  Fault fault;
+  const char* text;  // each "{}" takes the next argument
+};
+
+constexpr FaultText kFaultTexts[] = {
+    {Fault::kNotBmp, "not a BMP file"},
+    {Fault::kHeaderCut, "header cut short: {} of {} bytes"},
+    {Fault::kHeaderSize, "unsupported header size {}"},
+    {Fault::kBitDepth, "unsupported bit depth {}"},
+    {Fault::kCompression, "unsupported compression {}"},
+    {Fault::kDepthForCompression, "compression {} with {} bits per pixel"},
+    {Fault::kBadWidth, "bad width {}"},
+    {Fault::kNoPixels, "picture has no pixels: {} x {}"},
+    {Fault::kTooLarge, "picture too large: {} x {}"},
+    {Fault::kTopDownRle, "RLE picture stored top-down"},
+    {Fault::kPixelOffset, "pixel data offset {} points into the headers"},
+    {Fault::kNoMasks, "bit-field masks are all zero"},
+    {Fault::kTruncatedPixels, "truncated pixel data at row {}"},
+    {Fault::kTruncatedRle, "truncated RLE data at row {}"},
+    {Fault::kShortRead, "the file changed while it was read (at byte {})"},
+};
+
+[[noreturn]] void Refuse(Fault fault, std::initializer_list<std::string> args = {}) {
+  const char* text = "unreadable BMP file";
+  for (const FaultText& entry : kFaultTexts) {
+    if (entry.fault == fault) text = entry.text;
+  }
+  std::string message;
+  auto arg = args.begin();
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '{' && p[1] == '}' && arg != args.end()) {
+      message += *arg++;
+      ++p;
+    } else {
+      message += *p;
+    }
+  }
+  throw BmpError(message);
+}
+
+template <typename T>
+std::string Num(T v) {
+  return std::to_string(v);
+}
+
+std::uint32_t U16(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
+}
+std::uint32_t U32(const std::uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
+std::int32_t I32(const std::uint8_t* p) {
+  const std::uint32_t u = U32(p);
+  return u <= 0x7FFFFFFFU ? static_cast<std::int32_t>(u)
+                          : static_cast<std::int32_t>(u - 0x80000000U) - 0x7FFFFFFF - 1;
+}
+
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
+constexpr std::uint32_t kBiBitFields = 3;
+
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kLargestHeaderBytes = 124;
+constexpr std::size_t kMaskBytes = 12;
+// Uncompressed rows are read and converted this many pixels at a time, so
+// the row buffer stays small however wide the picture (a multiple of 8, so
+// that every block starts on a byte).
+constexpr std::size_t kBlockPixels = 16384;
+
+// One colour channel of a bit-field pixel: the bits taken, and what each of
+// their values reads as on a display of 8 bits per channel.
+struct Channel {
+  std::uint32_t shift = 0;
+  std::uint32_t mask = 0;  // after the shift
+  std::array<std::uint8_t, 256> level{};
+};
+
+// The lowest run of set bits of a mask gives the channel, as the platform
+// takes it; of a channel wider than 8 bits only the top 8 count. A channel
+// narrower than 8 bits is widened by repeating its bits once.
+Channel MakeChannel(std::uint32_t mask) {
+  Channel c;
+  if (mask == 0) return c;
+  std::uint32_t low = 0;
+  while (((mask >> low) & 1U) == 0) ++low;
+  std::uint32_t bits = 0;
+  while (low + bits < 32 && ((mask >> (low + bits)) & 1U) != 0) ++bits;
+  const std::uint32_t kept = bits < 8 ? bits : 8;
+  c.shift = low + (bits - kept);
+  c.mask = (1U << kept) - 1;
+  for (std::uint32_t v = 0; v <= c.mask; ++v) {
+    const std::uint32_t top = v << (8 - kept);
+    c.level[v] = static_cast<std::uint8_t>((top | top >> kept) & 0xFF);
+  }
+  return c;
+}
+
+// A piece of an RLE picture: `count` pixels of stored row `row` (0 is the
+// bottom row) from column `x` on. A run repeats `value` (RLE4: alternating
+// its high and low nibble); a literal takes indices[at ..].
+struct Span {
+  std::uint32_t row;
+  std::uint32_t x;
+  std::uint32_t at;
+  std::uint8_t count;
+  std::uint8_t value;
+  bool literal;
+};
+
+// Reads a byte range of the source front to back in chunks.
+class StreamReader {
+ public:
+  StreamReader(const ByteSource& source, std::uint64_t begin, std::uint64_t end)
+      : source_(source),
+        pos_(begin),
+        end_(end),
+        chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, 65536))) {}
+  std::uint64_t remaining() const { return end_ - pos_; }
+  // Only while remaining() > 0.
+  std::uint8_t Next() {
+    if (at_ == got_) Fill();
+    ++pos_;
+    return chunk_[at_++];
+  }
+  void Skip(std::uint64_t n) {
+    for (; n > 0 && remaining() > 0; --n) Next();
+  }
+
+ private:
+  void Fill() {
+    const std::uint64_t want = std::min<std::uint64_t>(chunk_.size(), end_ - pos_);
+    got_ = source_.ReadAt(pos_, chunk_.data(), static_cast<std::size_t>(want));
+    at_ = 0;
+    if (got_ < want) Refuse(Fault::kShortRead, {Num(pos_ + got_)});
+  }
+
+  const ByteSource& source_;
+  std::uint64_t pos_;
+  std::uint64_t end_;
+  std::vector<std::uint8_t> chunk_;
+  std::size_t at_ = 0;
+  std::size_t got_ = 0;
+};
+
+}  // namespace
+
+struct BmpImage::State {
+  enum class Layout { kIndexed, kRgb24, kRgb32, kFields16, kFields32, kRle };
+
+  const ByteSource* source = nullptr;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool top_down = false;
+  std::uint32_t bits = 0;
+  Layout layout = Layout::kIndexed;
+  std::array<RgbColor, 256> palette{};  // black past the file's palette
+  std::array<Channel, 3> channels;      // red, green, blue
+  std::uint64_t offset = 0;             // of the pixel data
+  std::uint64_t row_bytes = 0;          // stored row, with padding
+  std::size_t used_bytes = 0;           // the part of a row that holds pixels
+  std::vector<Span> spans;              // RLE: in stored-row order
+  std::vector<std::uint8_t> indices;    // RLE literals
+  mutable std::vector<std::uint8_t> row_buffer;
+  mutable std::vector<RgbColor> cached_row;
+  mutable std::int32_t cached_y = -1;
+
+  void Parse(const ByteSource& src);
+  void DecodeRle(std::uint64_t stream_bytes);
+  void Read(std::int32_t y, RgbColor* out) const;
+  void Convert(const std::uint8_t* in, std::size_t n, RgbColor* out) const;
+  void ReadRle(std::int32_t y, RgbColor* out) const;
+};
+
+void BmpImage::State::Parse(const ByteSource& src) {
+  source = &src;
+  const std::uint64_t file_size = src.size();
+  std::array<std::uint8_t, kFileHeaderBytes + kLargestHeaderBytes + 16> head{};
+  const std::size_t got = src.ReadAt(
+      0, head.data(), static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), file_size)));
+  if (got < 2 || head[0] != 'B' || head[1] != 'M') Refuse(Fault::kNotBmp);
+  if (got < kFileHeaderBytes + 4) Refuse(Fault::kHeaderCut, {Num(got), Num(18)});
+  const std::uint32_t header_size = U32(&head[14]);
+  const bool core = header_size == 12;
+  if (!core && header_size != 40 && header_size != 108 && header_size != 124) {
+    Refuse(Fault::kHeaderSize, {Num(header_size)});
+  }
+  const std::size_t header_end = kFileHeaderBytes + header_size;
+  if (got < header_end) Refuse(Fault::kHeaderCut, {Num(got), Num(header_end)});
+  const std::uint32_t off_bits = U32(&head[10]);
+
+  std::int64_t w = 0;
+  std::int64_t h = 0;
+  std::uint32_t compression = kBiRgb;
+  std::uint32_t colors_used = 0;
+  std::uint32_t size_image = 0;
+  if (core) {
+    w = U16(&head[18]);
+    h = U16(&head[20]);
+    bits = U16(&head[24]);
+  } else {
+    w = I32(&head[18]);
+    h = I32(&head[22]);
+    bits = U16(&head[28]);
+    compression = U32(&head[30]);
+    size_image = U32(&head[34]);
+    colors_used = U32(&head[46]);
+  }
+
+  const bool depth_known =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  if (compression != kBiRgb && compression != kBiRle8 && compression != kBiRle4 &&
+      compression != kBiBitFields) {
+    Refuse(Fault::kCompression, {Num(compression)});
+  }
+  if (!depth_known) Refuse(Fault::kBitDepth, {Num(bits)});
+  if ((compression == kBiRle8 && bits != 8) || (compression == kBiRle4 && bits != 4) ||
+      (compression == kBiBitFields && bits != 16 && bits != 32)) {
+    Refuse(Fault::kDepthForCompression, {Num(compression), Num(bits)});
+  }
+  if (w < 0) Refuse(Fault::kBadWidth, {Num(w)});
+  if (h < 0) {
+    top_down = true;
+    h = -h;
+  }
+  if (w == 0 || h == 0) Refuse(Fault::kNoPixels, {Num(w), Num(h)});
+  const auto uw = static_cast<std::uint64_t>(w);
+  const auto uh = static_cast<std::uint64_t>(h);
+  if (uw * uh > kBmpMaxPixels || uh * (uw + 2) > kBmpMaxTextBytes) {
+    Refuse(Fault::kTooLarge, {Num(w), Num(h)});
+  }
+  const bool rle = compression == kBiRle8 || compression == kBiRle4;
+  if (rle && top_down) Refuse(Fault::kTopDownRle);
+  width = static_cast<std::int32_t>(w);
+  height = static_cast<std::int32_t>(h);
+
+  // Colour masks: in the header from 108 bytes on, else after it.
+  std::size_t palette_start = header_end;
+  if (compression == kBiBitFields) {
+    std::size_t masks_at = kFileHeaderBytes + 40;
+    if (header_size == 40) {
+      palette_start += kMaskBytes;
+      if (got < palette_start) Refuse(Fault::kHeaderCut, {Num(got), Num(palette_start)});
+    }
+    std::uint32_t any = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::uint32_t mask = U32(&head[masks_at + 4 * i]);
+      channels[i] = MakeChannel(mask);
+      any |= mask;
+    }
+    if (any == 0) Refuse(Fault::kNoMasks);
+  } else if (bits == 16) {
+    channels = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
+  } else if (bits == 32) {
+    channels = {MakeChannel(0xFF0000), MakeChannel(0xFF00), MakeChannel(0xFF)};
+  }
+  // An offset of zero means the pixels follow the palette as the header
+  // lists it (at most 256 entries); any other offset must lie past the
+  // headers.
+  const std::uint32_t entry = core ? 3 : 4;
+  if (off_bits == 0) {
+    std::uint64_t listed = bits <= 8 ? 1U << bits : 0;
+    if (colors_used != 0) listed = std::min<std::uint32_t>(colors_used, 256);
+    offset = palette_start + listed * entry;
+  } else if (off_bits < palette_start) {
+    Refuse(Fault::kPixelOffset, {Num(off_bits)});
+  } else {
+    offset = off_bits;
+  }
+
+  // The palette: as many entries as the header says, at most what the depth
+  // can index, and only those that lie before the pixel data.
+  if (bits <= 8) {
+    std::uint64_t count = 1U << bits;
+    if (colors_used != 0 && colors_used < count) count = colors_used;
+    count = std::min<std::uint64_t>(count, (offset - palette_start) / entry);
+    std::array<std::uint8_t, 256 * 4> raw{};
+    const std::size_t read =
+        src.ReadAt(palette_start, raw.data(), static_cast<std::size_t>(count * entry));
+    count = std::min<std::uint64_t>(count, read / entry);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* e = &raw[i * entry];
+      palette[i] = RgbColor{e[2], e[1], e[0]};
+    }
+  }
+
+  if (rle) {
+    layout = Layout::kRle;
+    std::uint64_t stream = file_size > offset ? file_size - offset : 0;
+    if (size_image != 0 && size_image < stream) stream = size_image;
+    DecodeRle(stream);
+    return;
+  }
+
+  if (bits <= 8) {
+    layout = Layout::kIndexed;
+  } else if (bits == 24) {
+    layout = Layout::kRgb24;
+  } else if (bits == 16) {
+    layout = Layout::kFields16;
+  } else {
+    const bool plain = channels[0].shift == 16 && channels[0].mask == 0xFF &&
+                       channels[1].shift == 8 && channels[1].mask == 0xFF &&
+                       channels[2].shift == 0 && channels[2].mask == 0xFF;
+    layout = plain ? Layout::kRgb32 : Layout::kFields32;
+  }
+  row_bytes = (uw * bits + 31) / 32 * 4;
+  used_bytes = static_cast<std::size_t>((uw * bits + 7) / 8);
+  // The last stored row needs no padding; a file that ends before the
+  // pixels of any row is refused, naming the row (0 is the top).
+  const std::uint64_t have = file_size > offset ? file_size - offset : 0;
+  const std::uint64_t complete = have < used_bytes ? 0 : (have - used_bytes) / row_bytes + 1;
+  if (complete < uh) {
+    const std::uint64_t missing = top_down ? complete : uh - 1 - complete;
+    Refuse(Fault::kTruncatedPixels, {Num(missing)});
+  }
+  row_buffer.resize(std::min<std::size_t>(used_bytes, kBlockPixels * bits / 8));
+}
+
+// Decodes the stream as the platform does: runs and literals stop at the
+// row's end, a delta stops at the row's end too, moving past the top row
+// ends the picture, and so do end-of-bitmap and the end of the data.
+// Pixels never set stay black. A stream that ends, without an end-of-bitmap
+// code, before reaching the top row is refused as cut short.
+void BmpImage::State::DecodeRle(std::uint64_t stream_bytes) {
+  const auto w = static_cast<std::uint32_t>(width);
+  const auto rows = static_cast<std::uint32_t>(height);
+  const bool four = bits == 4;
+  StreamReader in(*source, offset, offset + stream_bytes);
+  std::uint32_t x = 0;
+  std::uint32_t row = 0;
+  while (true) {
+    if (in.remaining() < 2) break;
+    const std::uint8_t count = in.Next();
+    const std::uint8_t data = in.Next();
+    if (count != 0) {
+      const auto n = static_cast<std::uint8_t>(std::min<std::uint32_t>(count, w - x));
+      if (n > 0) spans.push_back(Span{row, x, 0, n, data, false});
+      x += n;
+      continue;
+    }
+    if (data == 0) {  // end of line
+      x = 0;
+      if (++row >= rows) return;
+    } else if (data == 1) {  // end of bitmap
+      return;
+    } else if (data == 2) {  // delta
+      if (in.remaining() < 2) break;
+      const std::uint8_t dx = in.Next();
+      const std::uint8_t dy = in.Next();
+      x = std::min<std::uint32_t>(x + dx, w);
+      row += dy;
+      if (row >= rows) return;
+    } else {  // a literal of `data` pixels, padded to 2 bytes
+      const std::uint32_t bytes = four ? (data + 1U) / 2 : data;
+      if (in.remaining() < bytes) break;
+      const auto n = static_cast<std::uint8_t>(std::min<std::uint32_t>(data, w - x));
+      const auto at = static_cast<std::uint32_t>(indices.size());
+      std::uint32_t taken = 0;
+      for (std::uint32_t i = 0; i < bytes; ++i) {
+        const std::uint8_t b = in.Next();
+        if (four) {
+          if (taken < n) indices.push_back(static_cast<std::uint8_t>(b >> 4));
+          if (taken + 1 < n) indices.push_back(static_cast<std::uint8_t>(b & 0x0F));
+          taken += 2;
+        } else if (taken++ < n) {
+          indices.push_back(b);
+        }
+      }
+      if (bytes % 2 != 0) in.Skip(1);
+      if (n > 0) spans.push_back(Span{row, x, at, n, 0, true});
+      x += n;
+    }
+  }
+  if (row + 1 < rows) Refuse(Fault::kTruncatedRle, {Num(rows - 1 - row)});
+}
+
+void BmpImage::State::ReadRle(std::int32_t y, RgbColor* out) const {
+  const auto w = static_cast<std::size_t>(width);
+  std::fill(out, out + w, RgbColor{});
+  const auto row = static_cast<std::uint32_t>(height - 1 - y);
+  auto it = std::lower_bound(spans.begin(), spans.end(), row,
+                             [](const Span& s, std::uint32_t r) { return s.row < r; });
+  for (; it != spans.end() && it->row == row; ++it) {
+    RgbColor* o = out + it->x;
+    if (it->literal) {
+      const std::uint8_t* from = indices.data() + it->at;
+      for (std::uint32_t i = 0; i < it->count; ++i) o[i] = palette[from[i]];
+    } else if (bits == 4) {
+      const RgbColor pair[2] = {palette[it->value >> 4], palette[it->value & 0x0F]};
+      for (std::uint32_t i = 0; i < it->count; ++i) o[i] = pair[i & 1];
+    } else {
+      std::fill(o, o + it->count, palette[it->value]);
+    }
+  }
+}
+
+void BmpImage::State::Read(std::int32_t y, RgbColor* out) const {
+  if (layout == Layout::kRle) {
+    ReadRle(y, out);
+    return;
+  }
+  const auto stored = static_cast<std::uint64_t>(top_down ? y : height - 1 - y);
+  const std::uint64_t row_at = offset + stored * row_bytes;
+  const auto w = static_cast<std::size_t>(width);
+  for (std::size_t x0 = 0; x0 < w; x0 += kBlockPixels) {
+    const std::size_t n = std::min(kBlockPixels, w - x0);
+    const std::size_t bytes = (n * bits + 7) / 8;
+    if (source->ReadAt(row_at + x0 * bits / 8, row_buffer.data(), bytes) != bytes) {
+      Refuse(Fault::kTruncatedPixels, {Num(y)});
+    }
+    Convert(row_buffer.data(), n, out + x0);
+  }
+}
+
+void BmpImage::State::Convert(const std::uint8_t* in, std::size_t n, RgbColor* out) const {
+  switch (layout) {
+    case Layout::kRgb24:
+      for (std::size_t x = 0; x < n; ++x, in += 3) out[x] = RgbColor{in[2], in[1], in[0]};
+      break;
+    case Layout::kRgb32:
+      for (std::size_t x = 0; x < n; ++x, in += 4) out[x] = RgbColor{in[2], in[1], in[0]};
+      break;
+    case Layout::kFields16:
+    case Layout::kFields32: {
+      const Channel& r = channels[0];
+      const Channel& g = channels[1];
+      const Channel& b = channels[2];
+      const bool wide = layout == Layout::kFields32;
+      for (std::size_t x = 0; x < n; ++x) {
+        const std::uint32_t p = wide ? U32(in + 4 * x) : U16(in + 2 * x);
+        out[x] = RgbColor{r.level[(p >> r.shift) & r.mask], g.level[(p >> g.shift) & g.mask],
+                          b.level[(p >> b.shift) & b.mask]};
+      }
+      break;
+    }
+    case Layout::kIndexed:
+      if (bits == 8) {
+        for (std::size_t x = 0; x < n; ++x) out[x] = palette[in[x]];
+      } else if (bits == 4) {
+        for (std::size_t x = 0; x < n; ++x) {
+          out[x] = palette[(in[x / 2] >> ((x & 1) != 0 ? 0 : 4)) & 0x0F];
+        }
+      } else {
+        for (std::size_t x = 0; x < n; ++x) out[x] = palette[(in[x / 8] >> (7 - x % 8)) & 1];
+      }
+      break;
+    case Layout::kRle:
+      break;
+  }
+}
+
+BmpImage::BmpImage(const ByteSource& source) : state_(std::make_unique<State>()) {
+  state_->Parse(source);
+}
+BmpImage::~BmpImage() = default;
+BmpImage::BmpImage(BmpImage&&) noexcept = default;
+BmpImage& BmpImage::operator=(BmpImage&&) noexcept = default;
+
+std::int32_t BmpImage::width() const { return state_->width; }
+std::int32_t BmpImage::height() const { return state_->height; }
+
+void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const { state_->Read(y, out); }
+
+RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
+  State& s = *state_;
+  if (y != s.cached_y) {
+    s.cached_row.resize(static_cast<std::size_t>(s.width));
+    s.cached_y = -1;
+    s.Read(y, s.cached_row.data());
+    s.cached_y = y;
+  }
+  return s.cached_row[static_cast<std::size_t>(x)];
+}
+
+}  // namespace tessark
