@@ -36,15 +36,16 @@ void Pixel(long x, long y, long w, long h, unsigned char* bgr) {
   const double v = (static_cast<double>(y) + 0.5) / static_cast<double>(h);
   const double grey = 255.0 * u;
   double r = grey * (0.85 + 0.15 * v), g = grey, b = grey * (1.0 - 0.25 * v) + 40.0 * v;
-  const double aspect = static_cast<double>(w) / static_cast<double>(h);
-  const double dx = (u - 0.28) * aspect, dy = v - 0.5;
-  const double disc = std::sqrt(dx * dx + dy * dy) / 0.36;
+  // A disc twice as wide as high in pixels, so that it looks round in text,
+  // whose characters are about twice as high as wide: light on the dark side.
+  const double dx = (static_cast<double>(x) - 0.3 * static_cast<double>(w)) / 2.0;
+  const double dy = static_cast<double>(y) - 0.5 * static_cast<double>(h);
+  const double disc = std::sqrt(dx * dx + dy * dy) / (0.32 * static_cast<double>(h));
   if (disc < 1.0) {
-    const double shade = 40.0 * disc * disc;  // darker to the middle
-    r = g = b = shade;
+    r = g = b = 255.0 - 70.0 * disc * disc;  // lighter to the middle
   }
-  if (u > 0.6 && u < 0.9 && v > 0.22 && v < 0.78) {
-    r = 200, g = 30 + 120 * (v - 0.22), b = 40;
+  if (u > 0.66 && u < 0.92 && v > 0.2 && v < 0.8) {
+    r = 150, g = 20 + 100 * (v - 0.2), b = 30;
   }
   bgr[0] = Byte(b);
   bgr[1] = Byte(g);
