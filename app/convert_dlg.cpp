@@ -12,7 +12,6 @@ BEGIN_MESSAGE_MAP(CConvertDlg, CDialog)
 tessark::OnMessage<WM_SYSCOMMAND, &CConvertDlg::OnSysCommand>(),
     tessark::OnMessage<WM_PAINT, &CConvertDlg::OnPaint>(),
     tessark::OnMessage<WM_QUERYDRAGICON, &CConvertDlg::OnQueryDragIcon>(),
-    tessark::OnNotification<BN_CLICKED, IDC_CONVERT, &CConvertDlg::OnConvert>(),
     END_MESSAGE_MAP(CConvertDlg, CDialog)
 
         CConvertDlg::CConvertDlg(CWnd* parent)
