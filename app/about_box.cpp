@@ -2,7 +2,7 @@
 
 #include "res/resource_ids.h"
 
-EMPTY_MESSAGE_MAP(CAboutBox, CDialog)
+IMPLEMENT_EMPTY_MESSAGE_MAP(CAboutBox, CDialog);
 
 CAboutBox::CAboutBox() : CDialog(IDD_ABOUT, nullptr) {}
 

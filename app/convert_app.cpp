@@ -3,11 +3,12 @@
 #include "app/convert_dlg.h"
 #include "platform/framework/layer_ids.h"
 
-BEGIN_MESSAGE_MAP(CConvertApp, CWinApp)
-tessark::OnCommand<ID_HELP, &CWinApp::OnHelp>(), END_MESSAGE_MAP(CConvertApp, CWinApp)
+const tessark::MessageMapEntry CConvertApp::kMessageEntries[] = {
+    tessark::OnCommand<ID_HELP, &CWinApp::OnHelp>(),
+};
+IMPLEMENT_MESSAGE_MAP(CConvertApp, CWinApp);
 
-                                                     CConvertApp::CConvertApp()
-    : CWinApp(nullptr) {}
+CConvertApp::CConvertApp() : CWinApp(nullptr) {}
 
 BOOL CConvertApp::InitInstance() {
   Enable3dControlsStatic();

@@ -8,13 +8,14 @@
 #include "res/resource_ids.h"
 
 // The convert command's entry follows these three.
-BEGIN_MESSAGE_MAP(CConvertDlg, CDialog)
-tessark::OnMessage<WM_SYSCOMMAND, &CConvertDlg::OnSysCommand>(),
+const tessark::MessageMapEntry CConvertDlg::kMessageEntries[] = {
+    tessark::OnMessage<WM_SYSCOMMAND, &CConvertDlg::OnSysCommand>(),
     tessark::OnMessage<WM_PAINT, &CConvertDlg::OnPaint>(),
     tessark::OnMessage<WM_QUERYDRAGICON, &CConvertDlg::OnQueryDragIcon>(),
-    END_MESSAGE_MAP(CConvertDlg, CDialog)
+};
+IMPLEMENT_MESSAGE_MAP(CConvertDlg, CDialog);
 
-        CConvertDlg::CConvertDlg(CWnd* parent)
+CConvertDlg::CConvertDlg(CWnd* parent)
     : CDialog(IDD_CONVERT, parent),
       m_hAppIcon(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_APP))) {}
 

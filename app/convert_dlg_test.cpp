@@ -80,11 +80,12 @@ class ProbeDlg : public CConvertDlg {
   }
 };
 
-BEGIN_MESSAGE_MAP(ProbeDlg, CConvertDlg)
-tessark::OnMessage<WM_APP, &ProbeDlg::OnScript>(),
-    END_MESSAGE_MAP(ProbeDlg, CConvertDlg)
+const tessark::MessageMapEntry ProbeDlg::kMessageEntries[] = {
+    tessark::OnMessage<WM_APP, &ProbeDlg::OnScript>(),
+};
+IMPLEMENT_MESSAGE_MAP(ProbeDlg, CConvertDlg);
 
-        class ConvertDlgTest : public ::testing::Test {
+class ConvertDlgTest : public ::testing::Test {
  protected:
   ConvertDlgTest() {
     app.m_hInstance = ::GetModuleHandleA(nullptr);

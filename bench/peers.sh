@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESSARK_BUILD:-$root/build/native}"
 sizes="${TESSARK_BENCH_SIZES:-1000 4000 10000}"
 runs="${TESSARK_BENCH_RUNS:-3}"
-limit="${TESSARK_BENCH_TIMEOUT:-300}"
+limit="${TESSARK_BENCH_TIMEOUT:-120}"
 out_dir="${TESSARK_BENCH_OUT:-$root/docs}"
 
 # The peers, installed from Debian when missing.
@@ -42,6 +42,11 @@ make_bmp="$build/bin/tessark_make_bmp"
 # ImageMagick's own program, not any wrapper that may come first on PATH.
 convert=/usr/bin/convert
 
+# A peer may ask for more memory than the machine has (chafa takes 7 GB for
+# 4000 x 4000): each runs with its address space capped at 3/4 of the
+# machine's memory, so that it fails rather than waking the OOM killer.
+mem_cap_kb=$(($(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) * 3 / 4))
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/tessark-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 results="$work/results.tsv"
@@ -54,7 +59,7 @@ now_ns() { date +%s%N; }
 overhead=""
 for _ in 1 2 3 4 5 6 7 8; do
   start=$(now_ns)
-  (cd "$work" && timeout "$limit" /usr/bin/time -f %M -o "$work/rss" true >/dev/null 2>&1)
+  (cd "$work" && ulimit -v "$mem_cap_kb" && timeout "$limit" /usr/bin/time -f %M -o "$work/rss" true >/dev/null 2>&1)
   t=$((($(now_ns) - start) / 1000))
   if [ -z "$overhead" ] || [ "$t" -lt "$overhead" ]; then overhead=$t; fi
 done
@@ -72,9 +77,12 @@ measure() {
     rm -f "$output"
     local start end
     start=$(now_ns)
-    if ! (cd "$work" && timeout "$limit" /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/stdout" 2>"$work/stderr"); then
+    local rc=0
+    (cd "$work" && ulimit -v "$mem_cap_kb" && timeout "$limit" /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/stdout" 2>"$work/stderr") || rc=$?
+    if [ "$rc" -ne 0 ]; then
       status=failed
-      grep -q "Command terminated by signal\|exit status 124" "$work/rss" 2>/dev/null && status=timeout
+      [ "$rc" -eq 124 ] && status=timeout
+      [ "$status" = failed ] && sed -n 1p "$work/stderr" | cut -c1-160 | sed "s/^/    /" >&2
       break
     fi
     end=$(now_ns)

@@ -49,12 +49,14 @@ CDialog* FrontDialog() {
 
 }  // namespace tessark
 
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-tessark::OnCommand<IDOK, &CDialog::OnOK>(), tessark::OnCommand<IDCANCEL, &CDialog::OnCancel>(),
+const tessark::MessageMapEntry CDialog::kMessageEntries[] = {
+    tessark::OnCommand<IDOK, &CDialog::OnOK>(),
+    tessark::OnCommand<IDCANCEL, &CDialog::OnCancel>(),
     tessark::OnMessage<WM_HELP, &CDialog::OnHelpInfo>(),
-    END_MESSAGE_MAP(CDialog, CWnd)
+};
+IMPLEMENT_MESSAGE_MAP(CDialog, CWnd);
 
-        CDialog::CDialog(UINT template_id, CWnd* parent)
+CDialog::CDialog(UINT template_id, CWnd* parent)
     : m_nIDTemplate(template_id), m_pParentWnd(parent) {}
 
 CDialog::~CDialog() {

@@ -22,12 +22,14 @@ class Base : public CCmdTarget {
   }
 };
 
-BEGIN_MESSAGE_MAP(Base, CCmdTarget)
-OnMessage<WM_USER, &Base::OnUser>(), OnMessage<WM_SIZE, &Base::OnSize>(),
+const tessark::MessageMapEntry Base::kMessageEntries[] = {
+    OnMessage<WM_USER, &Base::OnUser>(),
+    OnMessage<WM_SIZE, &Base::OnSize>(),
     OnCommand<100, &Base::OnSave>(),
-    END_MESSAGE_MAP(Base, CCmdTarget)
+};
+IMPLEMENT_MESSAGE_MAP(Base, CCmdTarget);
 
-        class Derived : public Base {
+class Derived : public Base {
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -39,15 +41,18 @@ OnMessage<WM_USER, &Base::OnUser>(), OnMessage<WM_SIZE, &Base::OnSize>(),
   }
 };
 
-BEGIN_MESSAGE_MAP(Derived, Base)
-OnMessage<WM_USER, &Derived::OnUser>(), OnNotification<EN_CHANGE, 200, &Derived::OnChanged>(),
-    OnMessage<WM_QUERYDRAGICON, &Derived::OnDrag>(), OnMessage<WM_USER + 1, &Derived::OnRaw>(),
-    END_MESSAGE_MAP(Derived, Base)
+const tessark::MessageMapEntry Derived::kMessageEntries[] = {
+    OnMessage<WM_USER, &Derived::OnUser>(),
+    OnNotification<EN_CHANGE, 200, &Derived::OnChanged>(),
+    OnMessage<WM_QUERYDRAGICON, &Derived::OnDrag>(),
+    OnMessage<WM_USER + 1, &Derived::OnRaw>(),
+};
+IMPLEMENT_MESSAGE_MAP(Derived, Base);
 
-        class Silent : public Derived {
+class Silent : public Derived {
   DECLARE_MESSAGE_MAP()
 };
-EMPTY_MESSAGE_MAP(Silent, Derived)
+IMPLEMENT_EMPTY_MESSAGE_MAP(Silent, Derived);
 
 struct DispatchCase {
   const char* what;

@@ -97,23 +97,25 @@ constexpr MessageMapEntry OnNotification() {
  public:                                                     \
   const ::tessark::MessageMap* GetMessageMap() const override;
 
-// Defines the table of `Class`, whose base's table is searched after it:
-//   BEGIN_MESSAGE_MAP(CMyDlg, CDialog)
-//     OnMessage<WM_PAINT, &CMyDlg::OnPaint>(),
-//   END_MESSAGE_MAP(CMyDlg, CDialog)
-#define BEGIN_MESSAGE_MAP(Class, Base)                                               \
+// Defines the rest of the table of `Class`, whose base's table is searched
+// after it. The entries come first, as a plain array:
+//   const tessark::MessageMapEntry CMyDlg::kMessageEntries[] = {
+//       tessark::OnMessage<WM_PAINT, &CMyDlg::OnPaint>(),
+//   };
+//   IMPLEMENT_MESSAGE_MAP(CMyDlg, CDialog);
+#define IMPLEMENT_MESSAGE_MAP(Class, Base)                                           \
   const ::tessark::MessageMap* Class::GetMessageMap() const { return &kMessageMap; } \
-  constinit const ::tessark::MessageMapEntry Class::kMessageEntries[] = {
-#define END_MESSAGE_MAP(Class, Base)                                           \
-  }                                                                            \
-  ;                                                                            \
-  constinit const ::tessark::MessageMap Class::kMessageMap{&Base::kMessageMap, \
-                                                           Class::kMessageEntries};
+  constinit const ::tessark::MessageMap Class::kMessageMap {                         \
+    &Base::kMessageMap, Class::kMessageEntries                                       \
+  }
 
-// The table of a class that adds no entry to its base's.
-#define EMPTY_MESSAGE_MAP(Class, Base)                                               \
+// The table of a class that adds no entry to its base's:
+//   IMPLEMENT_EMPTY_MESSAGE_MAP(CAboutBox, CDialog);
+#define IMPLEMENT_EMPTY_MESSAGE_MAP(Class, Base)                                     \
   const ::tessark::MessageMap* Class::GetMessageMap() const { return &kMessageMap; } \
-  constinit const ::tessark::MessageMap Class::kMessageMap{&Base::kMessageMap, {}};
+  constinit const ::tessark::MessageMap Class::kMessageMap {                         \
+    &Base::kMessageMap, {}                                                           \
+  }
 
 // The root of every class with a message map.
 class CCmdTarget {
