@@ -73,7 +73,13 @@ void CWinApp::OnHelp() {
   } else {
     context = tessark::FrontDialogHelpContext();
   }
-  helping_ = true;
+  struct Helping {
+    explicit Helping(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Helping() { flag_ = false; }
+    Helping(const Helping&) = delete;
+    Helping& operator=(const Helping&) = delete;
+    bool& flag_;
+  } helping(helping_);
   const HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
   const BOOL started = tessark::ActiveWinHelp()(tessark::MainWindowHandle(), m_pszHelpFilePath,
                                                 HELP_CONTEXT, context);
@@ -82,7 +88,6 @@ void CWinApp::OnHelp() {
     tessark::LayerMessageBox(tessark::LoadResourceString(IDS_LAYER_HELP_FAILED),
                              MB_OK | MB_ICONEXCLAMATION, 0);
   }
-  helping_ = false;
 }
 
 BOOL CWinApp::Enable3dControlsStatic() {
