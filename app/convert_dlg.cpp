@@ -12,6 +12,7 @@ const tessark::MessageMapEntry CConvertDlg::kMessageEntries[] = {
     tessark::OnMessage<WM_SYSCOMMAND, &CConvertDlg::OnSysCommand>(),
     tessark::OnMessage<WM_PAINT, &CConvertDlg::OnPaint>(),
     tessark::OnMessage<WM_QUERYDRAGICON, &CConvertDlg::OnQueryDragIcon>(),
+    tessark::OnNotification<BN_CLICKED, IDC_CONVERT, &CConvertDlg::OnConvert>(),
 };
 IMPLEMENT_MESSAGE_MAP(CConvertDlg, CDialog);
 

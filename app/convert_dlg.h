@@ -25,6 +25,9 @@ class CConvertDlg : public CDialog {
   void OnPaint();
   // The image shown while the minimised window is dragged.
   HCURSOR OnQueryDragIcon();
+  // The button: asks for a bitmap file and writes its character picture to
+  // the text file beside it (see convert_command.cpp).
+  void OnConvert();
 
   HICON m_hAppIcon;
 };

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/raster.h"
+#include "platform/framework/layer_ids.h"
+#include "platform/framework/reportable.h"
 #include "platform/gdi_handles-win32.h"
 
 namespace tessark {
@@ -22,12 +24,17 @@ enum class BitmapLoadStep {
 };
 
 // A bitmap file that could not be loaded and read. Everything obtained
-// before the failure has been given back when this is thrown.
-class BitmapLoadError : public std::runtime_error {
+// before the failure has been given back when this is thrown. Leaving a
+// message handler, it shows the user the layer's text for a file that cannot
+// be read as a bitmap, naming the file.
+class BitmapLoadError : public std::runtime_error, public ReportableFailure {
  public:
   // `system_code` is GetLastError right after the failing call, 0 when the
   // system left none.
   BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code);
+
+  unsigned ReportTextId() const noexcept override { return IDS_LAYER_BITMAP_UNREADABLE; }
+  std::string ReportSubject() const override { return path_; }
 
   const std::string& path() const noexcept { return path_; }
   BitmapLoadStep step() const noexcept { return step_; }

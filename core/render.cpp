@@ -1,6 +1,9 @@
 #include "core/render.h"
 
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/memory_exception.h"
 
 namespace tessark {
 
@@ -11,8 +14,13 @@ std::string RenderCharPicture(const Raster& raster) {
   const std::size_t line = static_cast<std::size_t>(width) + 2;
 
   // The text is allocated once at its final size; a failure to get it
-  // throws before any of it exists.
-  std::string text(line * static_cast<std::size_t>(height), '\0');
+  // throws before any of it exists. A size that does not even fit the
+  // string (a 32-bit size_t wraps for pictures of more than 4 GiB) is memory
+  // running out too, not a smaller text written past its end.
+  const std::uint64_t size = static_cast<std::uint64_t>(line) * static_cast<std::uint64_t>(height);
+  std::string text;
+  if (size > text.max_size()) throw CMemoryException();
+  text.assign(static_cast<std::size_t>(size), '\0');
   char* out = text.data();
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {

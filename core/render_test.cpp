@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/memory_raster.h"
+#include "platform/memory_exception.h"
 
 namespace tessark {
 namespace {
@@ -161,6 +162,22 @@ TEST(RenderCharPicture, ReadsEveryPixelOnceInRowOrder) {
       const auto v = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
       EXPECT_EQ(text[static_cast<std::size_t>(y * 7 + x)], CharRamp[v / 16u]);
     }
+  }
+}
+
+// A picture whose text has more bytes than a 32-bit size can count is
+// memory running out, raised before any pixel is read, not a size that wraps
+// and is then written past.
+TEST(RenderCharPicture, TextTooLargeForTheProcessRunsOutOfMemory) {
+  if (sizeof(std::size_t) > 4) GTEST_SKIP() << "only a 32-bit process has sizes this small";
+  struct Case {
+    std::int32_t width, height;
+  };
+  for (const Case c : {Case{65536, 65536}, Case{0x7FFFFFFF, 0x7FFFFFFF}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    RecordingRaster r(c.width, c.height);
+    EXPECT_THROW(RenderCharPicture(r), CMemoryException);
+    EXPECT_TRUE(r.reads.empty());
   }
 }
 

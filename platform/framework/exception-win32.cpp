@@ -8,6 +8,7 @@
 #include "platform/framework/layer_ids.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/message_text.h"
+#include "platform/framework/reportable.h"
 #include "platform/framework/win_app.h"
 
 int CException::ReportError(UINT type, DWORD help_context) const {
@@ -63,6 +64,8 @@ void ReportCurrentException() noexcept {
       failure.ReportError(MB_ICONSTOP);
     } catch (const CException& failure) {
       failure.ReportError(MB_ICONSTOP);
+    } catch (const ReportableFailure& failure) {
+      CNamedFileException(failure.ReportTextId(), failure.ReportSubject()).ReportError(MB_ICONSTOP);
     } catch (const std::bad_alloc&) {
       ReportOutOfMemory();
     } catch (...) {

@@ -35,10 +35,11 @@ class CNamedFileException : public CException {
 namespace tessark {
 
 // Reports the exception being handled, from inside a catch block: a
-// CFileException or a CException with the stop icon, running out of memory
-// (CMemoryException, std::bad_alloc) with "内存不足。", the exclamation icon
-// and MB_SYSTEMMODAL, anything else with the layer's text for an unexpected
-// error and the stop icon. Never throws.
+// CFileException, a CException or a ReportableFailure (reportable.h) with
+// the stop icon, running out of memory (CMemoryException, std::bad_alloc)
+// with "内存不足。", the exclamation icon and MB_SYSTEMMODAL, anything else
+// with the layer's text for an unexpected error and the stop icon. Never
+// throws.
 void ReportCurrentException() noexcept;
 
 // The message for the file failure `cause` with `file_name` in place of

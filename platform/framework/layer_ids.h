@@ -19,6 +19,8 @@
 #define IDS_LAYER_UNEXPECTED_ERROR 0xF102
 // "%1" is the path of a file that could not be read as a bitmap.
 #define IDS_LAYER_BITMAP_UNREADABLE 0xF103
+// "%1" is the path of a chosen file whose text file would be the file itself.
+#define IDS_LAYER_OUTPUT_IS_INPUT 0xF104
 
 // The help command, sent to the main window by F1.
 #define ID_HELP 0xE146

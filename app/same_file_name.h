@@ -1,0 +1,16 @@
+// Whether two paths name one file as far as their spelling tells, the way a
+// Windows file system compares names.
+#pragma once
+
+#include <string_view>
+
+#include "core/output_path.h"
+
+namespace tessark {
+
+// True when `a` and `b` (byte strings in the ANSI code page) are equal with
+// the letters A to Z matched regardless of case; double-byte characters are
+// compared whole, so a trail byte that happens to be a letter is never folded.
+bool SameFileName(std::string_view a, std::string_view b, LeadBytePredicate is_lead_byte);
+
+}  // namespace tessark
