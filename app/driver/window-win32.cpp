@@ -61,16 +61,6 @@ void SendInputs(std::vector<INPUT>& inputs) {
                       std::to_string(GetLastError()));
 }
 
-void BringToFront(const Window& top) {
-  WaitUntil(
-      [&] {
-        if (GetForegroundWindow() == top.handle()) return true;
-        SetForegroundWindow(top.handle());
-        return false;
-      },
-      Describe(top.handle()) + " to come to the foreground");
-}
-
 }  // namespace
 
 std::string Window::text() const {
@@ -221,6 +211,16 @@ void PressKey(const Window& any_window_of_thread, UINT virtual_key, bool alt) {
     throw DriverError("the thread of " + Describe(any_window_of_thread.handle()) +
                       " has no focus and no active window");
   PostKey(*focus, virtual_key, alt);
+}
+
+void BringToFront(const Window& top) {
+  WaitUntil(
+      [&] {
+        if (GetForegroundWindow() == top.handle()) return true;
+        SetForegroundWindow(top.handle());
+        return false;
+      },
+      Describe(top.handle()) + " to come to the foreground");
 }
 
 void SendKey(const Window& top, UINT virtual_key, unsigned modifiers) {

@@ -104,6 +104,9 @@ void PostKey(const Window& target, UINT virtual_key, bool alt = false);
 // The same, to the window with the focus in the window's thread.
 void PressKey(const Window& any_window_of_thread, UINT virtual_key, bool alt = false);
 
+// Makes `top` the foreground window and waits until the system says it is.
+void BringToFront(const Window& top);
+
 // Makes `top` the foreground window and types the key through SendInput, with
 // the modifiers held; a real keyboard's path through the system. Needs the
 // display to itself: tests that use it take the CTest resource lock.
