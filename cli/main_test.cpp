@@ -276,8 +276,8 @@ TEST_F(ToolTest, HtmlPage) {
   const ToolRun run = RunTool(dir_, {"--html", "--ramp", "<>", "a&b.bmp"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  // The output is named like the text file; -o gives it another name.
-  const std::string page = ReadAll(dir_ / "a&b.txt");
+  // Named like the text file, as a page.
+  const std::string page = ReadAll(dir_ / "a&b.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n", 0), 0u) << page;
   EXPECT_NE(page.find("<title>a&amp;b.bmp</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("<pre>\r\n&lt;&gt;&lt;&lt;\r\n&gt;&gt;&gt;&gt;\r\n</pre>\r\n"),

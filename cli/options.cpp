@@ -27,7 +27,7 @@ Examples:
   tessark -o - cat.bmp | less           show the text
   tessark --width 80 --color -o - cat.bmp
                                         fit 80 columns of a terminal, in colour
-  tessark --html -o cat.html cat.bmp    a web page of the picture
+  tessark --html cat.bmp                cat.html, a web page of the picture
   tessark --ramp '@%#*+=-:. ' --lf cat.bmp
                                         a ramp of your own, Unix line ends
   tessark - < cat.bmp > cat.txt         filter standard input to output
@@ -110,7 +110,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->type_name("CHARS");
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
   app.add_flag("-c,--color,--colour", o.color, "24-bit ANSI colours (coloured text in --html)");
-  app.add_flag("--html", o.html, "Write a self-contained HTML page");
+  app.add_flag("--html", o.html, "Write a self-contained HTML page (FILE.html unless -o)");
   app.add_flag("-s,--stats", o.stats,
                "Report the characters on each ramp step and the output's size; write nothing");
 

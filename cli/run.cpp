@@ -123,6 +123,8 @@ class Converter {
       } else if (!from_stdin) {
         const std::string_view file_name = FileNameOf(file);
         target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
+        // A page is named as a page: cat.bmp gives cat.html.
+        if (options_.html) target->replace(target->size() - 4, 4, ".html");
       }
     }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
