@@ -82,9 +82,19 @@ TEST_F(DriverTest, ReadsCaptionControlsStylesAndState) {
 }
 
 TEST_F(DriverTest, FocusIsTheFirstTabStop) {
-  auto focus = FocusOf(main().thread_id());
-  ASSERT_TRUE(focus.has_value());
-  EXPECT_EQ(focus->control_id(), kOpenButton);
+  WaitUntil(
+      [&] {
+        auto focus = FocusOf(main().thread_id());
+        return focus && focus->control_id() == kOpenButton;
+      },
+      "the focus on the open button");
+  PressKey(main(), VK_TAB);
+  WaitUntil(
+      [&] {
+        auto focus = FocusOf(main().thread_id());
+        return focus && focus->control_id() == kStopButton;
+      },
+      "the focus on the stop button after Tab");
 }
 
 TEST_F(DriverTest, ProbeReadsTheSystemMenuFromInside) {

@@ -34,7 +34,7 @@ class HelpKey : public testing::TestWithParam<FrontCase> {};
 
 TEST_P(HelpKey, CallsHelpForTheDialogInFrontAndReportsTheFailure) {
   Session session;
-  ASSERT_EQ(session.probe().patched_imports(), 1) << "Tessark.exe imports no WinHelp function";
+  session.RequireHelpCapture();
   std::optional<Window> about;
   if (GetParam().about_in_front) about = session.OpenAbout();
   const Window& front = about ? *about : session.main();
@@ -85,6 +85,7 @@ class ModifiedHelpKey : public testing::TestWithParam<ModifierCase> {};
 
 TEST_P(ModifiedHelpKey, OpensNothing) {
   Session session;
+  session.RequireHelpCapture();
   session.probe().set_modifiers(GetParam().modifiers);
   driver::PressKey(session.main(), VK_F1, (GetParam().modifiers & driver::kAlt) != 0);
   session.probe().set_modifiers(driver::kNoModifiers);
@@ -115,6 +116,7 @@ TEST_P(ProgramName, GivesTheMessageBoxCaptionAndTheHelpFile) {
   std::filesystem::path copy = folder.CopyOfProgram(GetParam().file_name);
   {
     Session session(copy);
+    session.RequireHelpCapture();
     EXPECT_EQ(session.main().text(), "Tessark");
     driver::PressKey(session.main(), VK_F1);
     MessageDialog box = MessageDialog::Wait(session.program());

@@ -34,9 +34,13 @@ TEST(MainDialog, HasTheCaptionAndOneButton) {
   EXPECT_TRUE(button.visible());
   EXPECT_TRUE(button.enabled());
 
-  auto focus = driver::FocusOf(main.thread_id());
-  ASSERT_TRUE(focus.has_value());
-  EXPECT_EQ(*focus, button);
+  // The system gives the focus to the first tab stop as the dialog opens.
+  driver::WaitUntil(
+      [&] {
+        auto focus = driver::FocusOf(main.thread_id());
+        return focus && *focus == button;
+      },
+      "the keyboard focus on the convert button");
 }
 
 TEST(MainDialog, SystemMenuEndsWithSeparatorAndAbout) {

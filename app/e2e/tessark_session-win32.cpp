@@ -37,4 +37,10 @@ driver::Window Session::OpenAbout() {
   return driver::WaitForDialog(program_.process_id(), kAboutCaption);
 }
 
+void Session::RequireHelpCapture() const {
+  if (probe_.patched_imports() != 1)
+    throw driver::DriverError("the probe redirected " + std::to_string(probe_.patched_imports()) +
+                              " WinHelp imports of the program, not one");
+}
+
 }  // namespace tessark::e2e

@@ -47,9 +47,14 @@ class Session {
   driver::Program& program() { return program_; }
   const driver::Window& main() const { return main_; }
   driver::Probe& probe() { return probe_; }
+  const driver::Probe& probe() const { return probe_; }
 
   // Opens the About box from the system menu and waits for it.
   driver::Window OpenAbout();
+
+  // Throws unless the probe catches the program's help calls, so that a
+  // test pressing F1 never starts the system's help viewer.
+  void RequireHelpCapture() const;
 
   // The run is over: the main dialog alone, enabled.
   void Settle() { driver::WaitSettled(program_, main_); }
