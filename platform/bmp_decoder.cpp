@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -98,6 +99,31 @@ constexpr std::size_t kMaskBytes = 12;
 // the row buffer stays small however wide the picture (a multiple of 8, so
 // that every block starts on a byte).
 constexpr std::size_t kBlockPixels = 16384;
+
+// Turns blue-green-red triples into red-green-blue ones in place. On a
+// little-endian machine four pixels (12 bytes) at a time: the XOR swaps
+// trade bytes 0 and 2 of each triple.
+void SwapRedBlue(std::uint8_t* p, std::size_t n) {
+  std::size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= n; x += 4, p += 12) {
+      std::uint64_t a;  // bytes 0..7: pixels 0, 1 and blue, green of 2
+      std::uint32_t b;  // bytes 8..11: red of 2, pixel 3
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + 8, 4);
+      const std::uint64_t d = (a ^ (a >> 16)) & 0x00000000FF0000FFULL;
+      a ^= d | (d << 16);
+      const std::uint32_t e = (b ^ (b >> 16)) & 0x0000FF00U;
+      b ^= e | (e << 16);
+      const std::uint32_t f = (static_cast<std::uint32_t>(a >> 48) ^ b) & 0xFFU;
+      a ^= static_cast<std::uint64_t>(f) << 48;
+      b ^= f;
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + 8, &b, 4);
+    }
+  }
+  for (; x < n; ++x, p += 3) std::swap(p[0], p[2]);
+}
 
 // One colour channel of a bit-field pixel: the bits taken, and what each of
 // their values reads as on a display of 8 bits per channel.
@@ -434,6 +460,17 @@ void BmpImage::State::Read(std::int32_t y, RgbColor* out) const {
   const auto stored = static_cast<std::uint64_t>(top_down ? y : height - 1 - y);
   const std::uint64_t row_at = offset + stored * row_bytes;
   const auto w = static_cast<std::size_t>(width);
+  if (layout == Layout::kRgb24) {
+    // The stored row is the colours with red and blue swapped: read it
+    // straight into the output and swap there.
+    static_assert(sizeof(RgbColor) == 3);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    if (source->ReadAt(row_at, bytes, used_bytes) != used_bytes) {
+      Refuse(Fault::kTruncatedPixels, {Num(y)});
+    }
+    SwapRedBlue(bytes, w);
+    return;
+  }
   for (std::size_t x0 = 0; x0 < w; x0 += kBlockPixels) {
     const std::size_t n = std::min(kBlockPixels, w - x0);
     const std::size_t bytes = (n * bits + 7) / 8;

@@ -1,0 +1,95 @@
+// The portable BMP decoder plus the character rendering over a 4000 x 4000
+// 24-bit bottom-up file in memory, once through pixel() (RenderCharPicture)
+// and once through ReadRow (a row of colours, then the ramp), against a plain
+// copy of the same file's bytes measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "core/memory_raster.h"
+#include "core/render.h"
+#include "platform/bmp_decoder.h"
+#include "platform/bmp_fixture.h"
+
+namespace tessark {
+namespace {
+
+constexpr std::int32_t kSide = 4000;
+
+const std::vector<std::uint8_t>& File() {
+  static const std::vector<std::uint8_t> file = [] {
+    MemoryRaster picture(kSide, kSide);
+    std::mt19937 random(11);
+    for (std::int32_t y = 0; y < kSide; ++y) {
+      RgbColor* row = picture.row(y);
+      for (std::int32_t x = 0; x < kSide; ++x) {
+        const auto v = random();
+        row[x] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                  static_cast<std::uint8_t>(v >> 16)};
+      }
+    }
+    return WriteBmp24(picture);
+  }();
+  return file;
+}
+
+void PerPixel(benchmark::State& state) {
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(kSide) * kSide,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The baseline: the file's bytes copied into a buffer made once.
+void BM_CopyFile(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = File();
+  std::vector<std::uint8_t> to(file.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), file.data(), file.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  PerPixel(state);
+}
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeRenderByPixel(benchmark::State& state) {
+  const SpanSource source(File());
+  for (auto _ : state) {
+    const BmpImage image(source);
+    std::string text = RenderCharPicture(image);
+    benchmark::DoNotOptimize(text.data());
+  }
+  PerPixel(state);
+}
+BENCHMARK(BM_DecodeRenderByPixel)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeRenderByRow(benchmark::State& state) {
+  const SpanSource source(File());
+  for (auto _ : state) {
+    const BmpImage image(source);
+    const auto w = static_cast<std::size_t>(image.width());
+    std::vector<RgbColor> row(w);
+    std::string text(static_cast<std::size_t>(image.height()) * (w + 2), '\0');
+    char* out = text.data();
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+      image.ReadRow(y, row.data());
+      for (std::size_t x = 0; x < w; ++x) {
+        *out++ = CharRamp[static_cast<std::size_t>(BrightnessLevel(row[x]))];
+      }
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    benchmark::DoNotOptimize(text.data());
+  }
+  PerPixel(state);
+}
+BENCHMARK(BM_DecodeRenderByRow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessark
+
+int main(int argc, char** argv) { return tessark::RunWithRatios(argc, argv, "BM_CopyFile"); }

@@ -1,0 +1,134 @@
+// Writes a seed corpus for the BMP decoder's fuzz target: one small file of
+// every variant the decoder reads, and a few it refuses.
+// Usage: make_seeds <directory>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/bmp_fixture.h"
+
+namespace {
+
+using tessark::BmpHeaderKind;
+using tessark::BmpSpec;
+using tessark::RgbColor;
+namespace bc = tessark::bmp_compression;
+
+std::uint32_t Noise(std::int32_t x, std::int32_t y) {
+  std::uint32_t v =
+      static_cast<std::uint32_t>(x) * 2654435761U ^ static_cast<std::uint32_t>(y + 3) * 40503U;
+  return v ^ (v >> 15);
+}
+
+std::vector<RgbColor> Palette(int n) {
+  std::vector<RgbColor> p;
+  for (int i = 0; i < n; ++i) {
+    p.push_back(RgbColor{static_cast<std::uint8_t>(i * 29), static_cast<std::uint8_t>(i * 71),
+                         static_cast<std::uint8_t>(255 - i * 3)});
+  }
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds <directory>\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+  int written = 0;
+  const auto save = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(dir / (name + ".bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ++written;
+  };
+
+  const BmpHeaderKind headers[] = {BmpHeaderKind::kCore12, BmpHeaderKind::kInfo40,
+                                   BmpHeaderKind::kV4_108, BmpHeaderKind::kV5_124};
+  for (const BmpHeaderKind header : headers) {
+    for (const std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8},
+                                     std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
+      for (const bool top_down : {false, true}) {
+        if (top_down && header == BmpHeaderKind::kCore12) continue;
+        BmpSpec spec;
+        spec.header = header;
+        spec.width = 7;
+        spec.height = top_down ? -5 : 5;
+        spec.bits_per_pixel = bits;
+        if (bits <= 8) spec.palette = Palette((1 << bits) - 1);
+        const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFU : (1U << bits) - 1;
+        spec.pixel_data = tessark::PackPixels(
+            7, 5, bits, [&](std::int32_t x, std::int32_t y) { return Noise(x, y) & mask; },
+            top_down);
+        save("h" + std::to_string(tessark::BmpHeaderSize(header)) + "_" + std::to_string(bits) +
+                 (top_down ? "_td" : ""),
+             tessark::WriteBmp(spec));
+      }
+    }
+  }
+
+  const std::uint32_t field_masks[][4] = {{0xF800, 0x07E0, 0x001F, 0},
+                                          {0x0030, 0x000E, 0x0001, 0},
+                                          {0x0F00, 0x00F0, 0x000F, 0xF000},
+                                          {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+                                          {0xFE000000, 0x01FFFF80, 0x0000007F, 0}};
+  int n = 0;
+  for (const auto& masks : field_masks) {
+    for (const BmpHeaderKind header : {BmpHeaderKind::kInfo40, BmpHeaderKind::kV5_124}) {
+      BmpSpec spec;
+      spec.header = header;
+      spec.width = 6;
+      spec.height = 3;
+      spec.bits_per_pixel = masks[0] > 0xFFFF ? 32 : 16;
+      spec.compression = bc::kBitFields;
+      std::copy(masks, masks + 4, spec.masks);
+      spec.pixel_data = tessark::PackPixels(6, 3, spec.bits_per_pixel, Noise);
+      save("fields" + std::to_string(n++), tessark::WriteBmp(spec));
+    }
+  }
+
+  for (const int bits : {8, 4}) {
+    tessark::RleStream rle(bits);
+    rle.Run(3, 1).Literal({2, 3, 4, 5}).Delta(2, 1).Run(4, 0x23).EndOfLine();
+    rle.Literal({1, 2, 3}).Run(9, 6).EndOfLine().Delta(1, 1).Run(2, 7).EndOfBitmap();
+    BmpSpec spec;
+    spec.width = 9;
+    spec.height = 6;
+    spec.bits_per_pixel = static_cast<std::uint16_t>(bits);
+    spec.compression = bits == 8 ? bc::kRle8 : bc::kRle4;
+    spec.palette = Palette(bits == 8 ? 12 : 16);
+    spec.pixel_data = rle.bytes();
+    save("rle" + std::to_string(bits), tessark::WriteBmp(spec));
+    spec.height = -6;
+    save("rle" + std::to_string(bits) + "_td", tessark::WriteBmp(spec));
+  }
+
+  // A few refused ones, so the fuzzer starts near each check.
+  BmpSpec other;
+  other.width = 4;
+  other.height = 2;
+  other.bits_per_pixel = 8;
+  other.palette = Palette(4);
+  other.pixel_data = tessark::PackPixels(
+      4, 2, 8, [](std::int32_t x, std::int32_t) { return static_cast<std::uint32_t>(x); });
+  for (const BmpHeaderKind header : {BmpHeaderKind::kOs2v2_16, BmpHeaderKind::kV2_52,
+                                     BmpHeaderKind::kV3_56, BmpHeaderKind::kOs2v2_64}) {
+    other.header = header;
+    save("refused_h" + std::to_string(tessark::BmpHeaderSize(header)), tessark::WriteBmp(other));
+  }
+  other.header = BmpHeaderKind::kInfo40;
+  other.compression = bc::kAlphaBitFields;
+  save("refused_abf", tessark::WriteBmp(other));
+  other.compression = bc::kRgb;
+  const auto good = tessark::WriteBmp(other);
+  save("cut", tessark::CutBmp(good, good.size() - 3));
+  save("huge", tessark::PatchU32(tessark::PatchU32(good, tessark::bmp_offset::kWidth, 60000),
+                                 tessark::bmp_offset::kHeight, 60000));
+  std::printf("%d seeds in %s\n", written, dir.string().c_str());
+  return 0;
+}
