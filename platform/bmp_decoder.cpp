@@ -22,6 +22,7 @@ enum class Fault {
   kDepthForCompression,
   kBadWidth,
   kNoPixels,
+  kNoPlanes,
   kTooLarge,
   kTopDownRle,
   kPixelOffset,
@@ -45,6 +46,7 @@ constexpr FaultText kFaultTexts[] = {
     {Fault::kDepthForCompression, "compression {} with {} bits per pixel"},
     {Fault::kBadWidth, "bad width {}"},
     {Fault::kNoPixels, "picture has no pixels: {} x {}"},
+    {Fault::kNoPlanes, "plane count is 0"},
     {Fault::kTooLarge, "picture too large: {} x {}"},
     {Fault::kTopDownRle, "RLE picture stored top-down"},
     {Fault::kPixelOffset, "pixel data offset {} points into the headers"},
@@ -251,13 +253,16 @@ void BmpImage::State::Parse(const ByteSource& src) {
   std::uint32_t compression = kBiRgb;
   std::uint32_t colors_used = 0;
   std::uint32_t size_image = 0;
+  std::uint32_t planes = 0;
   if (core) {
     w = U16(&head[18]);
     h = U16(&head[20]);
+    planes = U16(&head[22]);
     bits = U16(&head[24]);
   } else {
     w = I32(&head[18]);
     h = I32(&head[22]);
+    planes = U16(&head[26]);
     bits = U16(&head[28]);
     compression = U32(&head[30]);
     size_image = U32(&head[34]);
@@ -281,6 +286,9 @@ void BmpImage::State::Parse(const ByteSource& src) {
     h = -h;
   }
   if (w == 0 || h == 0) Refuse(Fault::kNoPixels, {Num(w), Num(h)});
+  // The platform ignores any plane count but zero, for which it shows
+  // nothing but black.
+  if (planes == 0) Refuse(Fault::kNoPlanes);
   const auto uw = static_cast<std::uint64_t>(w);
   const auto uh = static_cast<std::uint64_t>(h);
   if (uw * uh > kBmpMaxPixels || uh * (uw + 2) > kBmpMaxTextBytes) {

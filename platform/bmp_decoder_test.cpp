@@ -704,6 +704,11 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
        "bad width -127"},
       {"width 0", PatchU32(good, bmp_offset::kWidth, 0), "picture has no pixels: 0 x 7"},
       {"height 0", PatchU32(good, bmp_offset::kHeight, 0), "picture has no pixels: 13 x 0"},
+      {"no planes", PatchU16(good, bmp_offset::kPlanes, 0), "plane count is 0"},
+      {"core, no planes",
+       PatchU16(WithSpec([](BmpSpec& s) { s.header = BmpHeaderKind::kCore12; }),
+                bmp_offset::kCorePlanes, 0),
+       "plane count is 0"},
       {"core width 0", WithSpec([](BmpSpec& s) {
          s.header = BmpHeaderKind::kCore12;
          s.width = 0;
