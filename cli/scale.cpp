@@ -30,7 +30,9 @@ PictureSize ScaledSize(PictureSize source, const ScaleRequest& request) {
   } else if (request.height) {
     size = {RoundedSide(w * *request.height * request.aspect / h), *request.height};
   }
-  if (size.width > kMaxScaledSide || size.height > kMaxScaledSide) {
+  if (size.width > kMaxScaledSide || size.height > kMaxScaledSide ||
+      (static_cast<std::uint64_t>(size.width) + 2) * static_cast<std::uint64_t>(size.height) >
+          kMaxScaledCharacters) {
     throw std::range_error("the scaled picture would be too large");
   }
   return size;

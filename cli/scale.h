@@ -17,8 +17,10 @@ struct PictureSize {
   friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
-// The largest side a scaled picture may get.
+// The largest side a scaled picture may get, and the most characters it
+// may have in all (the decoder's limit on a text of one character a pixel).
 inline constexpr std::int32_t kMaxScaledSide = 1'000'000;
+inline constexpr std::uint64_t kMaxScaledCharacters = std::uint64_t{1} << 30;
 
 // What was asked for: a width, a height or both, and the cell aspect
 // (height of a character cell over its width) used to find a missing side.
@@ -31,7 +33,8 @@ struct ScaleRequest {
 // The scaled size. A missing side follows the picture's proportions, divided
 // (height) or multiplied (width) by the aspect, rounded to the nearest whole
 // number and at least 1. A picture without rows or columns stays empty.
-// Throws std::range_error when a side would exceed kMaxScaledSide.
+// Throws std::range_error when a side would exceed kMaxScaledSide or the
+// text, with its line ends, kMaxScaledCharacters.
 PictureSize ScaledSize(PictureSize source, const ScaleRequest& request);
 
 // The rows of `source` scaled to `size` (both sides at least 1). Reads each

@@ -41,7 +41,11 @@ TEST(ScaledSize, FollowsTheProportionsAndTheAspect) {
 TEST(ScaledSize, RefusesASideBeyondTheLimit) {
   EXPECT_THROW(ScaledSize({1, 10}, {1'000'000, {}, 0.1}), std::range_error);
   EXPECT_THROW(ScaledSize({10, 1}, {{}, 1'000'000, 10.0}), std::range_error);
-  EXPECT_NO_THROW(ScaledSize({1, 1}, {kMaxScaledSide, {}, 1.0}));
+  EXPECT_NO_THROW(ScaledSize({1000, 1}, {kMaxScaledSide, {}, 1.0}));
+  // Both sides allowed, but a terabyte of text in all.
+  EXPECT_THROW(ScaledSize({5, 5}, {kMaxScaledSide, kMaxScaledSide, 2.0}), std::range_error);
+  EXPECT_NO_THROW(ScaledSize({5, 5}, {32766, 32768, 2.0}));
+  EXPECT_THROW(ScaledSize({5, 5}, {32767, 32768, 2.0}), std::range_error);
 }
 
 TEST(AreaAverageAxis, SharesOutPixelsByCoveredLength) {
