@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -66,7 +67,7 @@ class Converter {
       : options_(options),
         map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
-                  IsTerminal(StandardStream::kError)) {}
+                  ShowProgress(options)) {}
 
   int Run() {
     if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
@@ -87,6 +88,18 @@ class Converter {
   }
 
  private:
+  // On a terminal, unless the picture itself goes to that terminal, where
+  // the progress line would land in the middle of it.
+  static bool ShowProgress(const Options& options) {
+    if (!IsTerminal(StandardStream::kError)) return false;
+    const bool to_stdout =
+        !options.stats &&
+        ((options.output && *options.output == kStandardStreamName) ||
+         (!options.output && std::find(options.files.begin(), options.files.end(),
+                                       kStandardStreamName) != options.files.end()));
+    return !(to_stdout && IsTerminal(StandardStream::kOutput));
+  }
+
   static double Seconds() {
     using std::chrono::steady_clock;
     return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
