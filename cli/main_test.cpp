@@ -381,6 +381,17 @@ TEST_F(ToolTest, NeverWritesOverItsOwnInput) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"Pic.txt", "pic.bmp"}));
 }
 
+#ifdef _WIN32
+// A device has nothing to replace: NUL is written into, and no temporary
+// file is left behind for a rename that cannot be done.
+TEST_F(ToolTest, TheNullDeviceIsWrittenInto) {
+  const ToolRun run = RunTool(dir_, {"-o", "NUL", "pic.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
+
 TEST_F(ToolTest, UsageErrorsHelpAndVersion) {
   const ToolRun usage = RunTool(dir_, {"--width", "0", "pic.bmp"});
   EXPECT_EQ(usage.status, 2);
