@@ -4,13 +4,16 @@
 # own, with the Chinese fonts, written to docs/ as PNG.
 #   scripts/screenshots.sh [BUILD_DIR]     (default build/windows)
 # BUILD_DIR is a built windows preset: bin/ holds Tessark.exe and
-# driver_stage.exe, which shows the program one step at a time.
+# driver_stage.exe, which shows the program one step at a time, and
+# convert_stage.exe, which shows a conversion of docs/sample.bmp: the file
+# dialog with the path typed in, then the text it writes, drawn beside the
+# bitmap scaled up (docs/screenshot-file-dialog.png, docs/conversion.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build/windows}"
 bin="$build/bin"
-for program in Tessark.exe driver_stage.exe; do
+for program in Tessark.exe driver_stage.exe convert_stage.exe; do
   if [ ! -f "$bin/$program" ]; then
     echo "screenshots: $bin/$program is missing; build the windows preset first" >&2
     exit 1
@@ -78,3 +81,38 @@ capture about docs/screenshot-about-box.png
 capture main docs/screenshot-main-dialog.png
 wait "$stage"
 stage=""
+
+# A conversion: the file dialog with the bitmap's path typed in, then what
+# the program wrote beside the bitmap.
+pictures="$WINEPREFIX/drive_c/pictures"
+mkdir -p "$pictures"
+cp docs/sample.bmp "$pictures/cat.bmp"
+rm -f "$pictures/cat.txt"
+wine explorer /desktop=Tessark,800x600 \
+  "$(winepath -w "$bin/convert_stage.exe")" "$(winepath -w "$bin/Tessark.exe")" \
+  "$(winepath -w "$steps")" 'C:\pictures\cat.bmp' </dev/null >/dev/null 2>"$steps/stage.log" &
+stage=$!
+capture file-dialog docs/screenshot-file-dialog.png
+if ! wait "$stage" || [ ! -f "$pictures/cat.txt" ]; then
+  stage=""
+  echo "screenshots: the conversion did not write cat.txt" >&2
+  cat "$steps/stage-error.txt" "$steps/stage.log" >&2 2>/dev/null || true
+  exit 1
+fi
+stage=""
+
+# The text in a monospaced font, a line at a time (label: expands "%" and
+# reads a file for a leading "@", and the ramp has both), beside the bitmap
+# scaled up six times without smoothing.
+lines=()
+while IFS= read -r line; do
+  line="${line//%/%%}"
+  if [ "${line:0:1}" = "@" ]; then line="\\$line"; fi
+  lines+=("label:$line")
+done < <(tr -d '\r' <"$pictures/cat.txt")
+convert -background white -fill black -font DejaVu-Sans-Mono -pointsize 10 "${lines[@]}" -append \
+  "$steps/text.png"
+convert docs/sample.bmp -filter point -resize 600% "$steps/bitmap.png"
+convert -background white -gravity center "$steps/bitmap.png" -size 32x1 xc:white "$steps/text.png" \
+  +append -bordercolor white -border 12 -strip docs/conversion.png
+echo "screenshots: wrote docs/conversion.png"

@@ -1,0 +1,70 @@
+// convert_stage.exe PROGRAM FOLDER BITMAP: shows a conversion in a program
+// one step at a time, for screenshots: presses the convert button, types
+// BITMAP (a full path) into the file dialog and, once FOLDER\file-dialog.done
+// exists, confirms it; waits until the conversion is over and ends the
+// program. At the step it writes FOLDER\file-dialog.ready holding the screen
+// rectangle to capture ("left top right bottom"). Exit code 0 when the
+// conversion ran and showed nothing; otherwise FOLDER\stage-error.txt says
+// why. A GUI program: a console of its own would take the activation from
+// the dialogs.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/driver/dialogs.h"
+#include "app/driver/program.h"
+#include "app/driver/text.h"
+#include "app/driver/window.h"
+
+namespace {
+
+using tessark::driver::Window;
+
+RECT Union(RECT a, RECT b) {
+  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+void Step(const std::filesystem::path& folder, const std::string& name, RECT area) {
+  {
+    std::ofstream ready(folder / (name + ".ready.tmp"));
+    ready << area.left << ' ' << area.top << ' ' << area.right << ' ' << area.bottom << '\n';
+  }
+  std::filesystem::rename(folder / (name + ".ready.tmp"), folder / (name + ".ready"));
+  tessark::driver::WaitUntil([&] { return std::filesystem::exists(folder / (name + ".done")); },
+                             "the capture of " + name, std::chrono::seconds(60));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc != 4) return 2;
+  const std::filesystem::path folder = argv[2];
+  try {
+    auto program = tessark::driver::Program::Start(argv[1]);
+    Window main = tessark::driver::WaitForDialog(program.process_id(), "Tessark");
+    tessark::driver::WaitSettled(program, main);
+    tessark::driver::BringToFront(main);
+
+    main.control(1000).click();
+    auto dialog = tessark::driver::FileDialog::Wait(program);
+    dialog.Type(tessark::driver::Utf8(argv[3]));
+    tessark::driver::WaitSteady([&] { return dialog.window().visible(); }, "the file dialog shown",
+                                std::chrono::milliseconds(500));
+    Step(folder, "file-dialog", Union(main.rect(), dialog.window().rect()));
+
+    dialog.Open();
+    dialog.WaitClosed();
+    tessark::driver::WaitSettled(program, main);
+    main.post_command(IDCANCEL);
+    program.WaitForExit();
+    return 0;
+  } catch (const std::exception& error) {
+    std::ofstream(folder / "stage-error.txt") << "convert_stage: " << error.what() << '\n';
+    return 1;
+  }
+}
