@@ -1,7 +1,7 @@
 // The portable BMP decoder plus the character rendering over a 4000 x 4000
 // 24-bit bottom-up file in memory, once through pixel() (RenderCharPicture)
 // and once through ReadRow (a row of colours, then the ramp), against a plain
-// copy of the same file's bytes measured in the same run.
+// copy of the same file's bytes measured in the same run; and the rows alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -88,6 +88,21 @@ void BM_DecodeRenderByRow(benchmark::State& state) {
   PerPixel(state);
 }
 BENCHMARK(BM_DecodeRenderByRow)->Unit(benchmark::kMillisecond);
+
+// The decoder's own share of the row path: every row read, nothing made of it.
+void BM_DecodeRowsOnly(benchmark::State& state) {
+  const SpanSource source(File());
+  for (auto _ : state) {
+    const BmpImage image(source);
+    std::vector<RgbColor> row(static_cast<std::size_t>(image.width()));
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+      image.ReadRow(y, row.data());
+      benchmark::DoNotOptimize(row.data());
+    }
+  }
+  PerPixel(state);
+}
+BENCHMARK(BM_DecodeRowsOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessark

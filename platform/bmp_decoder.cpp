@@ -102,26 +102,38 @@ constexpr std::size_t kMaskBytes = 12;
 // that every block starts on a byte).
 constexpr std::size_t kBlockPixels = 16384;
 
+// Swaps bytes i and i + 2 of a word for each byte i that `mask` selects.
+std::uint64_t SwapPairs(std::uint64_t w, std::uint64_t mask) {
+  const std::uint64_t d = (w ^ (w >> 16)) & mask;
+  return w ^ (d | (d << 16));
+}
+
 // Turns blue-green-red triples into red-green-blue ones in place. On a
-// little-endian machine four pixels (12 bytes) at a time: the XOR swaps
-// trade bytes 0 and 2 of each triple.
+// little-endian machine eight pixels (three words) at a time, swapping
+// bytes 0 and 2 of each triple with XOR: six swaps lie within a word, two
+// straddle words.
 void SwapRedBlue(std::uint8_t* p, std::size_t n) {
   std::size_t x = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; x + 4 <= n; x += 4, p += 12) {
-      std::uint64_t a;  // bytes 0..7: pixels 0, 1 and blue, green of 2
-      std::uint32_t b;  // bytes 8..11: red of 2, pixel 3
+    for (; x + 8 <= n; x += 8, p += 24) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::uint64_t c;
       std::memcpy(&a, p, 8);
-      std::memcpy(&b, p + 8, 4);
-      const std::uint64_t d = (a ^ (a >> 16)) & 0x00000000FF0000FFULL;
-      a ^= d | (d << 16);
-      const std::uint32_t e = (b ^ (b >> 16)) & 0x0000FF00U;
-      b ^= e | (e << 16);
-      const std::uint32_t f = (static_cast<std::uint32_t>(a >> 48) ^ b) & 0xFFU;
-      a ^= static_cast<std::uint64_t>(f) << 48;
+      std::memcpy(&b, p + 8, 8);
+      std::memcpy(&c, p + 16, 8);
+      a = SwapPairs(a, 0x00000000FF0000FFULL);         // bytes 0-2, 3-5
+      b = SwapPairs(b, 0x000000FF0000FF00ULL);         // bytes 9-11, 12-14
+      c = SwapPairs(c, 0x0000FF0000FF0000ULL);         // bytes 18-20, 21-23
+      const std::uint64_t f = ((a >> 48) ^ b) & 0xFF;  // bytes 6-8
+      a ^= f << 48;
       b ^= f;
+      const std::uint64_t g = ((b >> 56) ^ (c >> 8)) & 0xFF;  // bytes 15-17
+      b ^= g << 56;
+      c ^= g << 8;
       std::memcpy(p, &a, 8);
-      std::memcpy(p + 8, &b, 4);
+      std::memcpy(p + 8, &b, 8);
+      std::memcpy(p + 16, &c, 8);
     }
   }
   for (; x < n; ++x, p += 3) std::swap(p[0], p[2]);
