@@ -34,40 +34,6 @@ const MemoryRaster& Picture() {
   return raster;
 }
 
-void BM_CopyTextBytes(benchmark::State& state) {
-  std::vector<char> from(kTextBytes, 'x');
-  for (auto _ : state) {
-    std::vector<char> to(kTextBytes);
-    std::memcpy(to.data(), from.data(), kTextBytes);
-    benchmark::DoNotOptimize(to.data());
-  }
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_CopyTextBytes)->Unit(benchmark::kMillisecond);
-
-void BM_RenderCharPicture(benchmark::State& state) {
-  const Raster& raster = Picture();
-  for (auto _ : state) {
-    std::string text = RenderCharPicture(raster);
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_RenderCharPicture)->Unit(benchmark::kMillisecond);
-
-}  // namespace
-}  // namespace tessark
-
-int main(int argc, char** argv) {
-  return tessark::RunWithRatios(argc, argv, "BM_CopyTextBytes");
-}
-
-namespace tessark {
-namespace {
 // The interface's own cost: a raster that computes its colour instead of
 // reading memory, so what remains is the call per pixel and the ramp.
 class ComputedRaster final : public Raster {
@@ -80,16 +46,38 @@ class ComputedRaster final : public Raster {
   }
 };
 
-void BM_RenderComputedRaster(benchmark::State& state) {
-  const ComputedRaster raster;
+void CountPixels(benchmark::State& state) {
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(kSide) * kSide,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_CopyTextBytes(benchmark::State& state) {
+  std::vector<char> from(kTextBytes, 'x');
+  for (auto _ : state) {
+    std::vector<char> to(kTextBytes);
+    std::memcpy(to.data(), from.data(), kTextBytes);
+    benchmark::DoNotOptimize(to.data());
+  }
+  CountPixels(state);
+}
+BENCHMARK(BM_CopyTextBytes)->Unit(benchmark::kMillisecond);
+
+void Render(benchmark::State& state, const Raster& raster) {
   for (auto _ : state) {
     std::string text = RenderCharPicture(raster);
     benchmark::DoNotOptimize(text.data());
   }
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
+  CountPixels(state);
 }
+
+void BM_RenderCharPicture(benchmark::State& state) { Render(state, Picture()); }
+BENCHMARK(BM_RenderCharPicture)->Unit(benchmark::kMillisecond);
+
+void BM_RenderComputedRaster(benchmark::State& state) { Render(state, ComputedRaster()); }
 BENCHMARK(BM_RenderComputedRaster)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tessark
+
+int main(int argc, char** argv) { return tessark::RunWithRatios(argc, argv, "BM_CopyTextBytes"); }
