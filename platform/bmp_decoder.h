@@ -39,7 +39,13 @@ inline constexpr std::uint64_t kBmpMaxTextBytes = 0x7FFFFFFF;
 // ignored; a bit-field channel of n < 8 bits is widened by repeating its
 // bits once (5 bits: v << 3 | v >> 2; 1 bit: 0 or 192), a wider one keeps
 // its top 8 bits; palette indices past the palette, and pixels an RLE
-// stream never sets, are black.
+// stream never sets, are black. The file size, image size, density and
+// reserved fields are not used.
+//
+// Refused: OS/2 2.x and 52/56-byte headers; other depths and compressions
+// (JPEG, PNG, alpha bit fields); bit fields without masks; a negative width,
+// no pixels or no planes; top-down RLE; files whose headers, pixel rows or
+// RLE stream (before its top row) are cut short; pictures past the limits.
 class BmpImage final : public Raster {
  public:
   // Throws BmpError for a file that is refused.

@@ -143,6 +143,8 @@ const VariantCase kVariants[] = {
     {"core 4 bits", BmpHeaderKind::kCore12, 4, bc::kRgb, false, {}},
     {"core 8 bits", BmpHeaderKind::kCore12, 8, bc::kRgb, false, {}},
     {"core 24 bits", BmpHeaderKind::kCore12, 24, bc::kRgb, false, {}},
+    {"core 16 bits", BmpHeaderKind::kCore12, 16, bc::kRgb, false, {}},
+    {"core 32 bits", BmpHeaderKind::kCore12, 32, bc::kRgb, false, {}},
     {"info 1 bit", BmpHeaderKind::kInfo40, 1, bc::kRgb, false, {}},
     {"info 4 bits", BmpHeaderKind::kInfo40, 4, bc::kRgb, false, {}},
     {"info 8 bits", BmpHeaderKind::kInfo40, 8, bc::kRgb, false, {}},
