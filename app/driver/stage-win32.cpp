@@ -1,71 +1,25 @@
-// driver_stage.exe PROGRAM FOLDER: shows a program's About box (opened from
-// the system menu) and then its main dialog, one step at a time, for
-// screenshots. At each step it writes FOLDER\<step>.ready holding the
-// screen rectangle to capture ("left top right bottom") and waits for
-// FOLDER\<step>.done; then it ends the program. Exit code 0 when every step
-// was shown; otherwise FOLDER\stage-error.txt says why. A GUI program: a
-// console of its own would take the activation from the dialogs.
-#include <windows.h>
+#include "app/driver/stage.h"
 
-#include <filesystem>
+#include <chrono>
 #include <fstream>
-#include <string>
 
-#include "app/driver/dialogs.h"
-#include "app/driver/program.h"
-#include "app/driver/window.h"
+#include "app/driver/wait.h"
 
-namespace {
-
-using tessark::driver::Window;
+namespace tessark::driver {
 
 RECT Union(RECT a, RECT b) {
   return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
               a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
-void Step(const std::filesystem::path& folder, const std::string& name, RECT area) {
+void StageStep(const std::filesystem::path& folder, const std::string& name, RECT area) {
   {
     std::ofstream ready(folder / (name + ".ready.tmp"));
     ready << area.left << ' ' << area.top << ' ' << area.right << ' ' << area.bottom << '\n';
   }
   std::filesystem::rename(folder / (name + ".ready.tmp"), folder / (name + ".ready"));
-  tessark::driver::WaitUntil([&] { return std::filesystem::exists(folder / (name + ".done")); },
-                             "the capture of " + name, std::chrono::seconds(60));
+  WaitUntil([&] { return std::filesystem::exists(folder / (name + ".done")); },
+            "the capture of " + name, std::chrono::seconds(60));
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc != 3) return 2;
-  const std::filesystem::path folder = argv[2];
-  try {
-    auto program = tessark::driver::Program::Start(argv[1]);
-    Window main = tessark::driver::WaitForDialog(program.process_id(), "Tessark");
-    tessark::driver::WaitSettled(program, main);
-    main.post_syscommand(0x0010);
-    Window about = tessark::driver::WaitForDialog(program.process_id(), "关于Tessark");
-    tessark::driver::WaitSteady([&] { return about.visible(); }, "the About box shown",
-                                std::chrono::milliseconds(300));
-    Step(folder, "about", Union(main.rect(), about.rect()));
-
-    about.control(IDOK).click();
-    tessark::driver::WaitSettled(program, main);
-    // The main dialog second: with no window manager, wine shows the first
-    // window of a desktop inactive until an activation inside it, here the
-    // About box's end.
-    tessark::driver::BringToFront(main);
-    tessark::driver::WaitSteady([&] { return GetForegroundWindow() == main.handle(); },
-                                "the main dialog in front", std::chrono::milliseconds(500));
-    Step(folder, "main", main.rect());
-
-    main.post_command(IDCANCEL);
-    program.WaitForExit();
-    return 0;
-  } catch (const std::exception& error) {
-    std::ofstream(folder / "stage-error.txt") << "driver_stage: " << error.what() << '\n';
-    return 1;
-  }
-}
+}  // namespace tessark::driver

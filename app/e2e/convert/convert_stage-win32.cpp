@@ -15,29 +15,13 @@
 
 #include "app/driver/dialogs.h"
 #include "app/driver/program.h"
+#include "app/driver/stage.h"
 #include "app/driver/text.h"
 #include "app/driver/window.h"
 
-namespace {
-
+using tessark::driver::StageStep;
+using tessark::driver::Union;
 using tessark::driver::Window;
-
-RECT Union(RECT a, RECT b) {
-  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
-}
-
-void Step(const std::filesystem::path& folder, const std::string& name, RECT area) {
-  {
-    std::ofstream ready(folder / (name + ".ready.tmp"));
-    ready << area.left << ' ' << area.top << ' ' << area.right << ' ' << area.bottom << '\n';
-  }
-  std::filesystem::rename(folder / (name + ".ready.tmp"), folder / (name + ".ready"));
-  tessark::driver::WaitUntil([&] { return std::filesystem::exists(folder / (name + ".done")); },
-                             "the capture of " + name, std::chrono::seconds(60));
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   int argc = 0;
@@ -55,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     dialog.Type(tessark::driver::Utf8(argv[3]));
     tessark::driver::WaitSteady([&] { return dialog.window().visible(); }, "the file dialog shown",
                                 std::chrono::milliseconds(500));
-    Step(folder, "file-dialog", Union(main.rect(), dialog.window().rect()));
+    StageStep(folder, "file-dialog", Union(main.rect(), dialog.window().rect()));
 
     dialog.Open();
     dialog.WaitClosed();
