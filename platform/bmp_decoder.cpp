@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TESSARK_X86_SIMD 1
+#include <immintrin.h>
+#endif
+
 namespace tessark {
 namespace {
 
@@ -112,7 +117,7 @@ std::uint64_t SwapPairs(std::uint64_t w, std::uint64_t mask) {
 // little-endian machine eight pixels (three words) at a time, swapping
 // bytes 0 and 2 of each triple with XOR: six swaps lie within a word, two
 // straddle words.
-void SwapRedBlue(std::uint8_t* p, std::size_t n) {
+void SwapRedBlueWords(std::uint8_t* p, std::size_t n) {
   std::size_t x = 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; x + 8 <= n; x += 8, p += 24) {
@@ -137,6 +142,75 @@ void SwapRedBlue(std::uint8_t* p, std::size_t n) {
     }
   }
   for (; x < n; ++x, p += 3) std::swap(p[0], p[2]);
+}
+
+#ifdef TESSARK_X86_SIMD
+// Sixteen pixels (three 16-byte blocks) at a time with byte shuffles: each
+// output byte comes from at most two bytes away, so output block k takes
+// its bytes from input blocks k - 1, k and k + 1. 0x80 selects zero.
+struct SwapShuffles {
+  __m128i from[3][3];  // [output block][input block]
+};
+
+__attribute__((target("ssse3"))) SwapShuffles MakeSwapShuffles() {
+  SwapShuffles s;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      alignas(16) std::array<std::uint8_t, 16> mask{};
+      for (int i = 0; i < 16; ++i) {
+        const int out = 16 * k + i;
+        const int in = out - out % 3 + (2 - out % 3);
+        mask[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(in / 16 == j ? in % 16 : 0x80);
+      }
+      s.from[k][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
+    }
+  }
+  return s;
+}
+
+// Returns how many pixels it swapped, a multiple of 16.
+__attribute__((target("ssse3"))) std::size_t SwapRedBlueSsse3(std::uint8_t* p, std::size_t n) {
+  static const SwapShuffles s = MakeSwapShuffles();
+  std::size_t x = 0;
+  for (; x + 16 <= n; x += 16, p += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i o0 =
+        _mm_or_si128(_mm_shuffle_epi8(a, s.from[0][0]), _mm_shuffle_epi8(b, s.from[0][1]));
+    const __m128i o1 = _mm_or_si128(
+        _mm_or_si128(_mm_shuffle_epi8(a, s.from[1][0]), _mm_shuffle_epi8(b, s.from[1][1])),
+        _mm_shuffle_epi8(c, s.from[1][2]));
+    const __m128i o2 =
+        _mm_or_si128(_mm_shuffle_epi8(b, s.from[2][1]), _mm_shuffle_epi8(c, s.from[2][2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), o0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), o1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), o2);
+  }
+  return x;
+}
+
+bool HasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+#endif
+
+// Turns blue-green-red triples into red-green-blue ones in place: with
+// byte shuffles where the processor has them, else a word at a time.
+void SwapRedBlue(std::uint8_t* p, std::size_t n) {
+#ifdef TESSARK_X86_SIMD
+  if (HasSsse3()) {
+    const std::size_t done = SwapRedBlueSsse3(p, n);
+    p += 3 * done;
+    n -= done;
+  }
+#endif
+  SwapRedBlueWords(p, n);
 }
 
 // One colour channel of a bit-field pixel: the bits taken, and what each of

@@ -587,6 +587,34 @@ TEST(BmpDecoder, IgnoresFieldsThatDoNotShapeThePicture) {
   }
 }
 
+// 24-bit rows are swapped sixteen pixels at a time where the processor
+// allows, a word at a time after that, and singly at the end: widths around
+// every block boundary, with noise in every channel.
+TEST(BmpDecoder, Rgb24RowsOfEveryWidthAroundTheBlockSizes) {
+  for (std::int32_t w = 1; w <= 70; ++w) {
+    MemoryRaster picture(w, 2);
+    for (std::int32_t y = 0; y < 2; ++y) {
+      for (std::int32_t x = 0; x < w; ++x) {
+        const std::uint32_t v = Noise(x + 7 * w, y);
+        picture.set_pixel(x, y,
+                          RgbColor{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16)});
+      }
+    }
+    const Bytes file = WriteBmp24(picture);
+    const SpanSource source(file);
+    const BmpImage image(source);
+    std::vector<RgbColor> row(static_cast<std::size_t>(w));
+    for (std::int32_t y = 0; y < 2; ++y) {
+      image.ReadRow(y, row.data());
+      for (std::int32_t x = 0; x < w; ++x) {
+        ASSERT_EQ(row[static_cast<std::size_t>(x)], picture.pixel(x, y))
+            << "width " << w << ", pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(BmpDecoder, AcceptsAFileCutInsideTheLastPadding) {
   MemoryRaster picture(kW, 2, RgbColor{1, 2, 3});
   const Bytes file = WriteBmp24(picture);  // rows of 39 bytes + 1 padding
