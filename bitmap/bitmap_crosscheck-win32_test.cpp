@@ -247,56 +247,56 @@ std::function<std::uint32_t(std::int32_t, std::int32_t)> Pattern(std::uint32_t r
   };
 }
 
-BmpSpec Paletted(BmpHeaderKind header, std::uint16_t bits, std::int32_t width, std::int32_t height,
-                 std::size_t colours, std::uint32_t range) {
-  BmpSpec spec;
-  spec.header = header;
-  spec.width = width;
-  spec.height = height;
-  spec.bits_per_pixel = bits;
-  spec.palette = Colours(colours);
-  spec.pixel_data = PackPixels(width, height, bits, Pattern(range), height < 0);
-  return spec;
+BmpRecipe Paletted(BmpHeaderKind header, std::uint16_t bits, std::int32_t width,
+                   std::int32_t height, std::size_t colours, std::uint32_t range) {
+  BmpRecipe recipe;
+  recipe.header = header;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bits_per_pixel = bits;
+  recipe.palette = Colours(colours);
+  recipe.pixel_data = PackPixels(width, height, bits, Pattern(range), height < 0);
+  return recipe;
 }
 
-BmpSpec Direct(BmpHeaderKind header, std::uint16_t bits, std::uint32_t compression,
-               std::int32_t width, std::int32_t height,
-               const std::function<std::uint32_t(std::int32_t, std::int32_t)>& value) {
-  BmpSpec spec;
-  spec.header = header;
-  spec.width = width;
-  spec.height = height;
-  spec.bits_per_pixel = bits;
-  spec.compression = compression;
-  spec.pixel_data = PackPixels(width, height, bits, value, height < 0);
-  return spec;
+BmpRecipe Direct(BmpHeaderKind header, std::uint16_t bits, std::uint32_t compression,
+                 std::int32_t width, std::int32_t height,
+                 const std::function<std::uint32_t(std::int32_t, std::int32_t)>& value) {
+  BmpRecipe recipe;
+  recipe.header = header;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bits_per_pixel = bits;
+  recipe.compression = compression;
+  recipe.pixel_data = PackPixels(width, height, bits, value, height < 0);
+  return recipe;
 }
 
-BmpSpec Masked(BmpHeaderKind header, std::uint16_t bits, std::uint32_t red, std::uint32_t green,
-               std::uint32_t blue, std::uint32_t alpha = 0) {
+BmpRecipe Masked(BmpHeaderKind header, std::uint16_t bits, std::uint32_t red, std::uint32_t green,
+                 std::uint32_t blue, std::uint32_t alpha = 0) {
   const std::uint32_t all = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
-  BmpSpec spec = Direct(header, bits, bmp_compression::kBitFields, 9, 5,
-                        [all](std::int32_t x, std::int32_t y) {
-                          return (static_cast<std::uint32_t>(x) * 0x9E3779B1u +
-                                  static_cast<std::uint32_t>(y) * 0x85EBCA77u) &
-                                 all;
-                        });
-  spec.masks[0] = red;
-  spec.masks[1] = green;
-  spec.masks[2] = blue;
-  spec.masks[3] = alpha;
-  return spec;
+  BmpRecipe recipe = Direct(header, bits, bmp_compression::kBitFields, 9, 5,
+                            [all](std::int32_t x, std::int32_t y) {
+                              return (static_cast<std::uint32_t>(x) * 0x9E3779B1u +
+                                      static_cast<std::uint32_t>(y) * 0x85EBCA77u) &
+                                     all;
+                            });
+  recipe.masks[0] = red;
+  recipe.masks[1] = green;
+  recipe.masks[2] = blue;
+  recipe.masks[3] = alpha;
+  return recipe;
 }
 
-BmpSpec Rle(std::uint16_t bits, std::int32_t height, const RleStream& stream) {
-  BmpSpec spec;
-  spec.width = 9;
-  spec.height = height;
-  spec.bits_per_pixel = bits;
-  spec.compression = bits == 8 ? bmp_compression::kRle8 : bmp_compression::kRle4;
-  spec.palette = Colours(bits == 8 ? 20 : 16);
-  spec.pixel_data = stream.bytes();
-  return spec;
+BmpRecipe Rle(std::uint16_t bits, std::int32_t height, const RleStream& stream) {
+  BmpRecipe recipe;
+  recipe.width = 9;
+  recipe.height = height;
+  recipe.bits_per_pixel = bits;
+  recipe.compression = bits == 8 ? bmp_compression::kRle8 : bmp_compression::kRle4;
+  recipe.palette = Colours(bits == 8 ? 20 : 16);
+  recipe.pixel_data = stream.bytes();
+  return recipe;
 }
 
 // Runs, absolute runs, an early end of line, deltas within a row and across
@@ -315,8 +315,8 @@ std::vector<MadeFile> MadeFiles() {
   using K = BmpHeaderKind;
   namespace c = bmp_compression;
   std::vector<MadeFile> files;
-  const auto add = [&files](const std::string& name, const BmpSpec& spec) {
-    files.push_back({"made/" + name, WriteBmp(spec)});
+  const auto add = [&files](const std::string& name, const BmpRecipe& recipe) {
+    files.push_back({"made/" + name, WriteBmp(recipe)});
   };
   const auto add_bytes = [&files](const std::string& name, std::vector<std::uint8_t> bytes) {
     files.push_back({"made/" + name, std::move(bytes)});
@@ -330,7 +330,7 @@ std::vector<MadeFile> MadeFiles() {
   add("pal1-one-entry", Paletted(K::kInfo40, 1, 13, 5, 1, 2));
   add("pal4", Paletted(K::kInfo40, 4, 11, 5, 12, 12));
   add("pal4-past-palette", Paletted(K::kInfo40, 4, 11, 5, 5, 16));
-  BmpSpec pal8 = Paletted(K::kInfo40, 8, 9, 6, 256, 256);
+  BmpRecipe pal8 = Paletted(K::kInfo40, 8, 9, 6, 256, 256);
   pal8.colors_used = 0;
   add("pal8", pal8);
   add("pal8-past-palette", Paletted(K::kInfo40, 8, 9, 6, 7, 40));
@@ -341,13 +341,13 @@ std::vector<MadeFile> MadeFiles() {
   add("core-rgb24", Direct(K::kCore12, 24, c::kRgb, 7, 5, mixed24));
   add("rgb24", Direct(K::kInfo40, 24, c::kRgb, 7, 5, mixed24));
   add("rgb24-topdown", Direct(K::kInfo40, 24, c::kRgb, 7, -5, mixed24));
-  BmpSpec pal8_top_down = pal8;
+  BmpRecipe pal8_top_down = pal8;
   pal8_top_down.height = -6;
   pal8_top_down.pixel_data = PackPixels(9, 6, 8, Pattern(256), true);
   add("pal8-topdown", pal8_top_down);
   add("v4-rgb24", Direct(K::kV4_108, 24, c::kRgb, 7, 5, mixed24));
   add("v5-pal8", Paletted(K::kV5_124, 8, 9, 6, 20, 20));
-  BmpSpec planes = Direct(K::kInfo40, 24, c::kRgb, 7, 5, mixed24);
+  BmpRecipe planes = Direct(K::kInfo40, 24, c::kRgb, 7, 5, mixed24);
   planes.planes = 3;
   add("planes-3", planes);
   add("rgb16", Direct(K::kInfo40, 16, c::kRgb, 9, 5, [](std::int32_t x, std::int32_t y) {
@@ -379,13 +379,13 @@ std::vector<MadeFile> MadeFiles() {
       Rle(4, 3, RleStream(4).Run(9, 0x12).Delta(0, 5).Run(4, 0x34).EndOfBitmap()));
   add("rle8-topdown", Rle(8, -6, Stream(8)));
 
-  BmpSpec compression7 = Direct(K::kInfo40, 24, c::kRgb, 7, 5, mixed24);
+  BmpRecipe compression7 = Direct(K::kInfo40, 24, c::kRgb, 7, 5, mixed24);
   compression7.compression = 7;
   add("compression-7", compression7);
-  BmpSpec bpp7 = Paletted(K::kInfo40, 8, 9, 6, 20, 20);
+  BmpRecipe bpp7 = Paletted(K::kInfo40, 8, 9, 6, 20, 20);
   bpp7.bits_per_pixel = 7;
   add("bpp-7", bpp7);
-  BmpSpec jpeg = Direct(K::kInfo40, 24, c::kJpeg, 7, 5, mixed24);
+  BmpRecipe jpeg = Direct(K::kInfo40, 24, c::kJpeg, 7, 5, mixed24);
   jpeg.bits_per_pixel = 0;
   add("jpeg", jpeg);
 

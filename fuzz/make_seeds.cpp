@@ -12,7 +12,7 @@
 namespace {
 
 using tessark::BmpHeaderKind;
-using tessark::BmpSpec;
+using tessark::BmpRecipe;
 using tessark::RgbColor;
 namespace bc = tessark::bmp_compression;
 
@@ -55,19 +55,19 @@ int main(int argc, char** argv) {
                                      std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
       for (const bool top_down : {false, true}) {
         if (top_down && header == BmpHeaderKind::kCore12) continue;
-        BmpSpec spec;
-        spec.header = header;
-        spec.width = 7;
-        spec.height = top_down ? -5 : 5;
-        spec.bits_per_pixel = bits;
-        if (bits <= 8) spec.palette = Palette((1 << bits) - 1);
+        BmpRecipe recipe;
+        recipe.header = header;
+        recipe.width = 7;
+        recipe.height = top_down ? -5 : 5;
+        recipe.bits_per_pixel = bits;
+        if (bits <= 8) recipe.palette = Palette((1 << bits) - 1);
         const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFU : (1U << bits) - 1;
-        spec.pixel_data = tessark::PackPixels(
+        recipe.pixel_data = tessark::PackPixels(
             7, 5, bits, [&](std::int32_t x, std::int32_t y) { return Noise(x, y) & mask; },
             top_down);
         save("h" + std::to_string(tessark::BmpHeaderSize(header)) + "_" + std::to_string(bits) +
                  (top_down ? "_td" : ""),
-             tessark::WriteBmp(spec));
+             tessark::WriteBmp(recipe));
       }
     }
   }
@@ -80,15 +80,15 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const auto& masks : field_masks) {
     for (const BmpHeaderKind header : {BmpHeaderKind::kInfo40, BmpHeaderKind::kV5_124}) {
-      BmpSpec spec;
-      spec.header = header;
-      spec.width = 6;
-      spec.height = 3;
-      spec.bits_per_pixel = masks[0] > 0xFFFF ? 32 : 16;
-      spec.compression = bc::kBitFields;
-      std::copy(masks, masks + 4, spec.masks);
-      spec.pixel_data = tessark::PackPixels(6, 3, spec.bits_per_pixel, Noise);
-      save("fields" + std::to_string(n++), tessark::WriteBmp(spec));
+      BmpRecipe recipe;
+      recipe.header = header;
+      recipe.width = 6;
+      recipe.height = 3;
+      recipe.bits_per_pixel = masks[0] > 0xFFFF ? 32 : 16;
+      recipe.compression = bc::kBitFields;
+      std::copy(masks, masks + 4, recipe.masks);
+      recipe.pixel_data = tessark::PackPixels(6, 3, recipe.bits_per_pixel, Noise);
+      save("fields" + std::to_string(n++), tessark::WriteBmp(recipe));
     }
   }
 
@@ -96,20 +96,20 @@ int main(int argc, char** argv) {
     tessark::RleStream rle(bits);
     rle.Run(3, 1).Literal({2, 3, 4, 5}).Delta(2, 1).Run(4, 0x23).EndOfLine();
     rle.Literal({1, 2, 3}).Run(9, 6).EndOfLine().Delta(1, 1).Run(2, 7).EndOfBitmap();
-    BmpSpec spec;
-    spec.width = 9;
-    spec.height = 6;
-    spec.bits_per_pixel = static_cast<std::uint16_t>(bits);
-    spec.compression = bits == 8 ? bc::kRle8 : bc::kRle4;
-    spec.palette = Palette(bits == 8 ? 12 : 16);
-    spec.pixel_data = rle.bytes();
-    save("rle" + std::to_string(bits), tessark::WriteBmp(spec));
-    spec.height = -6;
-    save("rle" + std::to_string(bits) + "_td", tessark::WriteBmp(spec));
+    BmpRecipe recipe;
+    recipe.width = 9;
+    recipe.height = 6;
+    recipe.bits_per_pixel = static_cast<std::uint16_t>(bits);
+    recipe.compression = bits == 8 ? bc::kRle8 : bc::kRle4;
+    recipe.palette = Palette(bits == 8 ? 12 : 16);
+    recipe.pixel_data = rle.bytes();
+    save("rle" + std::to_string(bits), tessark::WriteBmp(recipe));
+    recipe.height = -6;
+    save("rle" + std::to_string(bits) + "_td", tessark::WriteBmp(recipe));
   }
 
   // A few refused ones, so the fuzzer starts near each check.
-  BmpSpec other;
+  BmpRecipe other;
   other.width = 4;
   other.height = 2;
   other.bits_per_pixel = 8;

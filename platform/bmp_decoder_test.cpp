@@ -194,20 +194,20 @@ TEST(BmpDecoder, ReadsEveryHeaderDepthAndRowOrder) {
         c.bits <= 8 ? TestPalette((1 << c.bits) - 1) : std::vector<RgbColor>{};
     const std::uint32_t value_mask = c.bits >= 32 ? 0xFFFFFFFFU : (std::uint32_t{1} << c.bits) - 1;
     const auto raw = [&](std::int32_t x, std::int32_t y) { return Noise(x, y) & value_mask; };
-    BmpSpec spec;
-    spec.header = c.header;
-    spec.width = kW;
-    spec.height = c.top_down ? -kH : kH;
-    spec.bits_per_pixel = c.bits;
-    spec.compression = c.compression;
-    spec.palette = palette;
+    BmpRecipe recipe;
+    recipe.header = c.header;
+    recipe.width = kW;
+    recipe.height = c.top_down ? -kH : kH;
+    recipe.bits_per_pixel = c.bits;
+    recipe.compression = c.compression;
+    recipe.palette = palette;
     if (c.header == BmpHeaderKind::kCore12 && c.bits <= 8) {
-      spec.palette.push_back(RgbColor{1, 2, 3});  // core palettes are always full
+      recipe.palette.push_back(RgbColor{1, 2, 3});  // core palettes are always full
     }
-    std::copy(c.masks.begin(), c.masks.end(), spec.masks);
-    spec.pixel_data = PackPixels(kW, kH, c.bits, raw, c.top_down);
-    const std::vector<RgbColor> seen = spec.palette;
-    ExpectPicture(Decode(WriteBmp(spec)), kW, kH, [&](std::int32_t x, std::int32_t y) {
+    std::copy(c.masks.begin(), c.masks.end(), recipe.masks);
+    recipe.pixel_data = PackPixels(kW, kH, c.bits, raw, c.top_down);
+    const std::vector<RgbColor> seen = recipe.palette;
+    ExpectPicture(Decode(WriteBmp(recipe)), kW, kH, [&](std::int32_t x, std::int32_t y) {
       return ExpectedColor(c, seen, raw(x, y));
     });
   }
@@ -242,14 +242,14 @@ TEST(BmpDecoder, RowsAndPixelsAgreeInAnyOrder) {
 TEST(BmpDecoder, ReadsRowsWiderThanOneReadBlock) {
   // 40000 pixels of 1 bit: the row is read in several blocks.
   constexpr std::int32_t kWide = 40000;
-  BmpSpec spec;
-  spec.width = kWide;
-  spec.height = 2;
-  spec.bits_per_pixel = 1;
-  spec.palette = {{0, 0, 0}, {255, 255, 255}};
+  BmpRecipe recipe;
+  recipe.width = kWide;
+  recipe.height = 2;
+  recipe.bits_per_pixel = 1;
+  recipe.palette = {{0, 0, 0}, {255, 255, 255}};
   const auto bit = [](std::int32_t x, std::int32_t y) { return (Noise(x, y) >> 7) & 1U; };
-  spec.pixel_data = PackPixels(kWide, 2, 1, bit);
-  ExpectPicture(Decode(WriteBmp(spec)), kWide, 2, [&](std::int32_t x, std::int32_t y) {
+  recipe.pixel_data = PackPixels(kWide, 2, 1, bit);
+  ExpectPicture(Decode(WriteBmp(recipe)), kWide, 2, [&](std::int32_t x, std::int32_t y) {
     return bit(x, y) != 0 ? RgbColor{255, 255, 255} : RgbColor{};
   });
 }
@@ -354,26 +354,27 @@ const FieldCase kFields[] = {
 TEST(BmpDecoder, WidensBitFieldChannelsAsTheDisplayDoes) {
   for (const FieldCase& c : kFields) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec;
-    spec.header = c.header;
-    spec.bits_per_pixel = c.bits;
-    spec.compression = bc::kBitFields;
-    std::copy(c.masks.begin(), c.masks.end(), spec.masks);
-    spec.pixel_data = PackPixels(1, 1, c.bits, [&](std::int32_t, std::int32_t) { return c.pixel; });
-    ExpectPicture(Decode(WriteBmp(spec)), 1, 1,
+    BmpRecipe recipe;
+    recipe.header = c.header;
+    recipe.bits_per_pixel = c.bits;
+    recipe.compression = bc::kBitFields;
+    std::copy(c.masks.begin(), c.masks.end(), recipe.masks);
+    recipe.pixel_data =
+        PackPixels(1, 1, c.bits, [&](std::int32_t, std::int32_t) { return c.pixel; });
+    ExpectPicture(Decode(WriteBmp(recipe)), 1, 1,
                   [&](std::int32_t, std::int32_t) { return c.expected; });
   }
 }
 
 TEST(BmpDecoder, IgnoresMasksWithoutBitFieldCompression) {
-  BmpSpec spec;
-  spec.header = BmpHeaderKind::kV5_124;
-  spec.bits_per_pixel = 32;
-  spec.masks[0] = 0xFF;
-  spec.masks[1] = 0xFF00;
-  spec.masks[2] = 0xFF0000;
-  spec.pixel_data = PackPixels(1, 1, 32, [](std::int32_t, std::int32_t) { return 0xFF112233U; });
-  ExpectPicture(Decode(WriteBmp(spec)), 1, 1, [](std::int32_t, std::int32_t) {
+  BmpRecipe recipe;
+  recipe.header = BmpHeaderKind::kV5_124;
+  recipe.bits_per_pixel = 32;
+  recipe.masks[0] = 0xFF;
+  recipe.masks[1] = 0xFF00;
+  recipe.masks[2] = 0xFF0000;
+  recipe.pixel_data = PackPixels(1, 1, 32, [](std::int32_t, std::int32_t) { return 0xFF112233U; });
+  ExpectPicture(Decode(WriteBmp(recipe)), 1, 1, [](std::int32_t, std::int32_t) {
     return RgbColor{0x11, 0x22, 0x33};
   });
 }
@@ -456,14 +457,14 @@ TEST(BmpDecoder, DecodesRleStreamsAsThePlatformDoes) {
     SCOPED_TRACE(c.name);
     RleStream stream(c.bits);
     c.codes(stream);
-    BmpSpec spec;
-    spec.width = 6;
-    spec.height = 4;
-    spec.bits_per_pixel = static_cast<std::uint16_t>(c.bits);
-    spec.compression = c.bits == 8 ? bc::kRle8 : bc::kRle4;
-    spec.palette = palette;
-    spec.pixel_data = stream.bytes();
-    ExpectPicture(Decode(WriteBmp(spec)), 6, 4, [&](std::int32_t x, std::int32_t y) {
+    BmpRecipe recipe;
+    recipe.width = 6;
+    recipe.height = 4;
+    recipe.bits_per_pixel = static_cast<std::uint16_t>(c.bits);
+    recipe.compression = c.bits == 8 ? bc::kRle8 : bc::kRle4;
+    recipe.palette = palette;
+    recipe.pixel_data = stream.bytes();
+    ExpectPicture(Decode(WriteBmp(recipe)), 6, 4, [&](std::int32_t x, std::int32_t y) {
       const char ch = c.rows[static_cast<std::size_t>(y)][x];
       if (ch == '.' || ch == 'b') return RgbColor{};
       return palette[static_cast<std::size_t>(ch - '0')];
@@ -474,20 +475,22 @@ TEST(BmpDecoder, DecodesRleStreamsAsThePlatformDoes) {
 TEST(BmpDecoder, RleStreamLengthIsTheFileRestOrTheHeaderSize) {
   RleStream stream(8);
   stream.Run(3, 1).EndOfLine().Run(3, 2).EndOfLine().EndOfBitmap();
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bits_per_pixel = 8;
-  spec.compression = bc::kRle8;
-  spec.palette = TestPalette(3);
-  spec.pixel_data = stream.bytes();
-  const auto expected = [&](std::int32_t, std::int32_t y) { return spec.palette[y == 0 ? 2 : 1]; };
-  spec.size_image = 0;  // unknown: the rest of the file
-  ExpectPicture(Decode(WriteBmp(spec)), 3, 2, expected);
-  spec.size_image = 1000;  // past the file's end: the rest of the file
-  ExpectPicture(Decode(WriteBmp(spec)), 3, 2, expected);
-  spec.size_image = 2;  // ends inside the stream, before the top row
-  EXPECT_EQ(Decode(WriteBmp(spec)).error, "truncated RLE data at row 1");
+  BmpRecipe recipe;
+  recipe.width = 3;
+  recipe.height = 2;
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bc::kRle8;
+  recipe.palette = TestPalette(3);
+  recipe.pixel_data = stream.bytes();
+  const auto expected = [&](std::int32_t, std::int32_t y) {
+    return recipe.palette[y == 0 ? 2 : 1];
+  };
+  recipe.size_image = 0;  // unknown: the rest of the file
+  ExpectPicture(Decode(WriteBmp(recipe)), 3, 2, expected);
+  recipe.size_image = 1000;  // past the file's end: the rest of the file
+  ExpectPicture(Decode(WriteBmp(recipe)), 3, 2, expected);
+  recipe.size_image = 2;  // ends inside the stream, before the top row
+  EXPECT_EQ(Decode(WriteBmp(recipe)).error, "truncated RLE data at row 1");
 }
 
 // ---------------------------------------------------------------------------
@@ -497,74 +500,74 @@ TEST(BmpDecoder, PaletteRules) {
   const std::vector<RgbColor> pal = TestPalette(256);
   const std::vector<std::uint8_t> indices = {0, 1, 2, 3, 4, 5, 250, 255};
   const auto pal8 = [&](const std::vector<RgbColor>& palette) {
-    BmpSpec spec;
-    spec.width = 8;
-    spec.bits_per_pixel = 8;
-    spec.palette = palette;
-    spec.pixel_data = PackPixels(8, 1, 8, [&](std::int32_t x, std::int32_t) {
+    BmpRecipe recipe;
+    recipe.width = 8;
+    recipe.bits_per_pixel = 8;
+    recipe.palette = palette;
+    recipe.pixel_data = PackPixels(8, 1, 8, [&](std::int32_t x, std::int32_t) {
       return indices[static_cast<std::size_t>(x)];
     });
-    return spec;
+    return recipe;
   };
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpRecipe recipe;
     std::size_t entries;  // palette entries that count
   };
   std::vector<Case> cases;
   cases.push_back({"full palette", pal8(pal), 256});
   cases.push_back({"short palette", pal8(TestPalette(4)), 4});
   {
-    BmpSpec s = pal8(TestPalette(4));
+    BmpRecipe s = pal8(TestPalette(4));
     s.colors_used = 0;  // "all 256", but only 4 lie before the pixels
     cases.push_back({"short palette, count 0", s, 4});
   }
   {
-    BmpSpec s = pal8(TestPalette(300));
+    BmpRecipe s = pal8(TestPalette(300));
     cases.push_back({"300 entries", s, 256});
   }
   {
-    BmpSpec s = pal8(pal);
+    BmpRecipe s = pal8(pal);
     s.colors_used = 0xFFFFFFFF;
     cases.push_back({"absurd count", s, 256});
   }
   {
-    BmpSpec s = pal8(pal);
+    BmpRecipe s = pal8(pal);
     s.gap_before_pixels = 100;
     cases.push_back({"unused bytes before the pixels", s, 256});
   }
   {
-    BmpSpec s = pal8(TestPalette(3));
+    BmpRecipe s = pal8(TestPalette(3));
     s.colors_used = 256;  // but the pixels start after entry 2
     cases.push_back({"palette cut off by the pixel data offset", s, 3});
   }
   {
-    BmpSpec s = pal8(pal);
+    BmpRecipe s = pal8(pal);
     s.off_bits = 0;  // follows the palette the header lists
     cases.push_back({"pixel data offset 0", s, 256});
   }
   {
-    BmpSpec s = pal8(TestPalette(5));
+    BmpRecipe s = pal8(TestPalette(5));
     s.header = BmpHeaderKind::kCore12;
     cases.push_back({"core palette cut off by the pixel data", s, 5});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectPicture(Decode(WriteBmp(c.spec)), 8, 1, [&](std::int32_t x, std::int32_t) {
+    ExpectPicture(Decode(WriteBmp(c.recipe)), 8, 1, [&](std::int32_t x, std::int32_t) {
       const std::uint8_t i = indices[static_cast<std::size_t>(x)];
-      return i < c.entries ? c.spec.palette[i] : RgbColor{};
+      return i < c.entries ? c.recipe.palette[i] : RgbColor{};
     });
   }
 }
 
 TEST(BmpDecoder, OneBitPaletteOfOneEntry) {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.bits_per_pixel = 1;
-  spec.palette = {{10, 20, 30}};
-  spec.pixel_data =
+  BmpRecipe recipe;
+  recipe.width = 2;
+  recipe.bits_per_pixel = 1;
+  recipe.palette = {{10, 20, 30}};
+  recipe.pixel_data =
       PackPixels(2, 1, 1, [](std::int32_t x, std::int32_t) { return x == 0 ? 0U : 1U; });
-  ExpectPicture(Decode(WriteBmp(spec)), 2, 1, [](std::int32_t x, std::int32_t) {
+  ExpectPicture(Decode(WriteBmp(recipe)), 2, 1, [](std::int32_t x, std::int32_t) {
     return x == 0 ? RgbColor{10, 20, 30} : RgbColor{};
   });
 }
@@ -626,41 +629,41 @@ TEST(BmpDecoder, AcceptsAFileCutInsideTheLastPadding) {
 // ---------------------------------------------------------------------------
 // Refused files, each with its message.
 
-Bytes Spec24(std::int32_t w, std::int32_t h) {
-  BmpSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.pixel_data = PackPixels(w, h, 24, Noise, h < 0);
-  return WriteBmp(spec);
+Bytes Recipe24(std::int32_t w, std::int32_t h) {
+  BmpRecipe recipe;
+  recipe.width = w;
+  recipe.height = h;
+  recipe.pixel_data = PackPixels(w, h, 24, Noise, h < 0);
+  return WriteBmp(recipe);
 }
 
-Bytes WithSpec(const std::function<void(BmpSpec&)>& change) {
-  BmpSpec spec;
-  spec.width = kW;
-  spec.height = kH;
-  spec.bits_per_pixel = 8;
-  spec.palette = TestPalette(4);
-  spec.pixel_data = PackPixels(
+Bytes WithRecipe(const std::function<void(BmpRecipe&)>& change) {
+  BmpRecipe recipe;
+  recipe.width = kW;
+  recipe.height = kH;
+  recipe.bits_per_pixel = 8;
+  recipe.palette = TestPalette(4);
+  recipe.pixel_data = PackPixels(
       kW, kH, 8, [](std::int32_t x, std::int32_t) { return static_cast<std::uint32_t>(x % 4); });
-  change(spec);
-  return WriteBmp(spec);
+  change(recipe);
+  return WriteBmp(recipe);
 }
 
 Bytes Rle8(bool top_down, const std::function<void(RleStream&)>& codes) {
   RleStream stream(8);
   codes(stream);
-  BmpSpec spec;
-  spec.width = 4;
-  spec.height = top_down ? -4 : 4;
-  spec.bits_per_pixel = 8;
-  spec.compression = bc::kRle8;
-  spec.palette = TestPalette(4);
-  spec.pixel_data = stream.bytes();
-  return WriteBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 4;
+  recipe.height = top_down ? -4 : 4;
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bc::kRle8;
+  recipe.palette = TestPalette(4);
+  recipe.pixel_data = stream.bytes();
+  return WriteBmp(recipe);
 }
 
 TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
-  const Bytes good = Spec24(kW, kH);
+  const Bytes good = Recipe24(kW, kH);
   struct Case {
     const char* name;
     Bytes file;
@@ -673,7 +676,7 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
       {"cut in the file header", CutBmp(good, 10), "header cut short: 10 of 18 bytes"},
       {"cut in the info header", CutBmp(good, 30), "header cut short: 30 of 54 bytes"},
       {"cut in the masks",
-       CutBmp(WithSpec([](BmpSpec& s) {
+       CutBmp(WithRecipe([](BmpRecipe& s) {
                 s.bits_per_pixel = 16;
                 s.compression = bc::kBitFields;
                 s.masks[0] = 0xF800;
@@ -683,49 +686,52 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
        "header cut short: 60 of 66 bytes"},
       {"header size 66", PatchU32(good, bmp_offset::kHeaderSize, 66), "unsupported header size 66"},
       {"header size 0", PatchU32(good, bmp_offset::kHeaderSize, 0), "unsupported header size 0"},
-      {"OS/2 2.x header", WithSpec([](BmpSpec& s) { s.header = BmpHeaderKind::kOs2v2_64; }),
+      {"OS/2 2.x header", WithRecipe([](BmpRecipe& s) { s.header = BmpHeaderKind::kOs2v2_64; }),
        "unsupported header size 64"},
-      {"short OS/2 2.x header", WithSpec([](BmpSpec& s) { s.header = BmpHeaderKind::kOs2v2_16; }),
+      {"short OS/2 2.x header",
+       WithRecipe([](BmpRecipe& s) { s.header = BmpHeaderKind::kOs2v2_16; }),
        "unsupported header size 16"},
-      {"52-byte header", WithSpec([](BmpSpec& s) { s.header = BmpHeaderKind::kV2_52; }),
+      {"52-byte header", WithRecipe([](BmpRecipe& s) { s.header = BmpHeaderKind::kV2_52; }),
        "unsupported header size 52"},
-      {"56-byte header", WithSpec([](BmpSpec& s) { s.header = BmpHeaderKind::kV3_56; }),
+      {"56-byte header", WithRecipe([](BmpRecipe& s) { s.header = BmpHeaderKind::kV3_56; }),
        "unsupported header size 56"},
-      {"2 bits", WithSpec([](BmpSpec& s) { s.bits_per_pixel = 2; }), "unsupported bit depth 2"},
-      {"7 bits", WithSpec([](BmpSpec& s) { s.bits_per_pixel = 7; }), "unsupported bit depth 7"},
-      {"64 bits", WithSpec([](BmpSpec& s) { s.bits_per_pixel = 64; }), "unsupported bit depth 64"},
-      {"30000 bits", WithSpec([](BmpSpec& s) { s.bits_per_pixel = 30000; }),
+      {"2 bits", WithRecipe([](BmpRecipe& s) { s.bits_per_pixel = 2; }), "unsupported bit depth 2"},
+      {"7 bits", WithRecipe([](BmpRecipe& s) { s.bits_per_pixel = 7; }), "unsupported bit depth 7"},
+      {"64 bits", WithRecipe([](BmpRecipe& s) { s.bits_per_pixel = 64; }),
+       "unsupported bit depth 64"},
+      {"30000 bits", WithRecipe([](BmpRecipe& s) { s.bits_per_pixel = 30000; }),
        "unsupported bit depth 30000"},
-      {"0 bits", WithSpec([](BmpSpec& s) { s.bits_per_pixel = 0; }), "unsupported bit depth 0"},
-      {"core 2 bits", WithSpec([](BmpSpec& s) {
+      {"0 bits", WithRecipe([](BmpRecipe& s) { s.bits_per_pixel = 0; }), "unsupported bit depth 0"},
+      {"core 2 bits", WithRecipe([](BmpRecipe& s) {
          s.header = BmpHeaderKind::kCore12;
          s.bits_per_pixel = 2;
        }),
        "unsupported bit depth 2"},
-      {"JPEG", WithSpec([](BmpSpec& s) { s.compression = bc::kJpeg; }),
+      {"JPEG", WithRecipe([](BmpRecipe& s) { s.compression = bc::kJpeg; }),
        "unsupported compression 4"},
-      {"PNG", WithSpec([](BmpSpec& s) { s.compression = bc::kPng; }), "unsupported compression 5"},
-      {"alpha bit fields", WithSpec([](BmpSpec& s) {
+      {"PNG", WithRecipe([](BmpRecipe& s) { s.compression = bc::kPng; }),
+       "unsupported compression 5"},
+      {"alpha bit fields", WithRecipe([](BmpRecipe& s) {
          s.bits_per_pixel = 32;
          s.compression = bc::kAlphaBitFields;
        }),
        "unsupported compression 6"},
-      {"compression 7", WithSpec([](BmpSpec& s) { s.compression = 7; }),
+      {"compression 7", WithRecipe([](BmpRecipe& s) { s.compression = 7; }),
        "unsupported compression 7"},
-      {"RLE8 of 4 bits", WithSpec([](BmpSpec& s) {
+      {"RLE8 of 4 bits", WithRecipe([](BmpRecipe& s) {
          s.bits_per_pixel = 4;
          s.compression = bc::kRle8;
        }),
        "compression 1 with 4 bits per pixel"},
-      {"RLE4 of 8 bits", WithSpec([](BmpSpec& s) { s.compression = bc::kRle4; }),
+      {"RLE4 of 8 bits", WithRecipe([](BmpRecipe& s) { s.compression = bc::kRle4; }),
        "compression 2 with 8 bits per pixel"},
-      {"bit fields of 24 bits", WithSpec([](BmpSpec& s) {
+      {"bit fields of 24 bits", WithRecipe([](BmpRecipe& s) {
          s.bits_per_pixel = 24;
          s.compression = bc::kBitFields;
          s.masks[0] = 0xFF;
        }),
        "compression 3 with 24 bits per pixel"},
-      {"bit fields without masks", WithSpec([](BmpSpec& s) {
+      {"bit fields without masks", WithRecipe([](BmpRecipe& s) {
          s.bits_per_pixel = 32;
          s.compression = bc::kBitFields;
        }),
@@ -736,10 +742,10 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
       {"height 0", PatchU32(good, bmp_offset::kHeight, 0), "picture has no pixels: 13 x 0"},
       {"no planes", PatchU16(good, bmp_offset::kPlanes, 0), "plane count is 0"},
       {"core, no planes",
-       PatchU16(WithSpec([](BmpSpec& s) { s.header = BmpHeaderKind::kCore12; }),
+       PatchU16(WithRecipe([](BmpRecipe& s) { s.header = BmpHeaderKind::kCore12; }),
                 bmp_offset::kCorePlanes, 0),
        "plane count is 0"},
-      {"core width 0", WithSpec([](BmpSpec& s) {
+      {"core width 0", WithRecipe([](BmpRecipe& s) {
          s.header = BmpHeaderKind::kCore12;
          s.width = 0;
        }),
@@ -758,7 +764,7 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
        "RLE picture stored top-down"},
       {"pixel offset inside the headers", PatchU32(good, bmp_offset::kOffBits, 30),
        "pixel data offset 30 points into the headers"},
-      {"pixel offset inside the masks", WithSpec([](BmpSpec& s) {
+      {"pixel offset inside the masks", WithRecipe([](BmpRecipe& s) {
          s.bits_per_pixel = 16;
          s.compression = bc::kBitFields;
          s.masks[1] = 0x7E0;
@@ -769,12 +775,12 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
        "truncated pixel data at row 0"},
       {"bottom-up, cut in the middle", CutBmp(good, 54 + 3 * 40 + 7),
        "truncated pixel data at row 3"},
-      {"top-down, cut in the middle", CutBmp(Spec24(kW, -kH), 54 + 3 * 40 + 7),
+      {"top-down, cut in the middle", CutBmp(Recipe24(kW, -kH), 54 + 3 * 40 + 7),
        "truncated pixel data at row 3"},
       {"no pixel data at all", CutBmp(good, 54), "truncated pixel data at row 6"},
       {"pixel offset past the end", PatchU32(good, bmp_offset::kOffBits, 100000),
        "truncated pixel data at row 6"},
-      {"cut in the palette", CutBmp(WithSpec([](BmpSpec&) {}), 60),
+      {"cut in the palette", CutBmp(WithRecipe([](BmpRecipe&) {}), 60),
        "truncated pixel data at row 6"},
       {"RLE ending before the top row", Rle8(false, [](RleStream& r) { r.Run(4, 1).EndOfLine(); }),
        "truncated RLE data at row 2"},
@@ -832,12 +838,12 @@ TEST(BmpDecoder, LimitsArePixelsAndTextSize) {
   static_assert(kBmpMaxPixels == 32768ULL * 32768ULL);
   static_assert(kBmpMaxTextBytes / 3 == 715827882);
   for (const Case& c : cases) {
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bits_per_pixel = 1;
-    spec.palette = {{0, 0, 0}, {255, 255, 255}};
-    const Bytes head = WriteBmp(spec);
+    BmpRecipe recipe;
+    recipe.width = c.width;
+    recipe.height = c.height;
+    recipe.bits_per_pixel = 1;
+    recipe.palette = {{0, 0, 0}, {255, 255, 255}};
+    const Bytes head = WriteBmp(recipe);
     const std::uint64_t size =
         head.size() + BmpRowBytes(c.width, 1) * static_cast<std::uint64_t>(c.height);
     const HugeSource source(head, size);
@@ -873,7 +879,7 @@ class ShrinkingSource final : public ByteSource {
 };
 
 TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
-  const Bytes flat = Spec24(kW, kH);
+  const Bytes flat = Recipe24(kW, kH);
   const ShrinkingSource flat_source(flat, flat.size() - 50);
   const BmpImage image(flat_source);
   std::vector<RgbColor> row(kW);

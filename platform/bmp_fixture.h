@@ -4,11 +4,11 @@
 // test programs of any directory can use it without linking anything.
 //
 // Typical use:
-//   BmpSpec spec;
-//   spec.width = 3; spec.height = 2; spec.bits_per_pixel = 8;
-//   spec.palette = {{255, 0, 0}, {0, 0, 255}};
-//   spec.pixel_data = PackPixels(3, 2, 8, [](auto x, auto y) { return (x + y) % 2; });
-//   std::vector<std::uint8_t> file = WriteBmp(spec);
+//   BmpRecipe recipe;
+//   recipe.width = 3; recipe.height = 2; recipe.bits_per_pixel = 8;
+//   recipe.palette = {{255, 0, 0}, {0, 0, 255}};
+//   recipe.pixel_data = PackPixels(3, 2, 8, [](auto x, auto y) { return (x + y) % 2; });
+//   std::vector<std::uint8_t> file = WriteBmp(recipe);
 #pragma once
 
 #include <cstddef>
@@ -97,7 +97,7 @@ inline constexpr std::size_t kCoreBitCount = 24;   // u16
 
 // Everything that goes into one BMP file. Fields left unset get the value a
 // well-formed file would have.
-struct BmpSpec {
+struct BmpRecipe {
   BmpHeaderKind header = BmpHeaderKind::kInfo40;
   std::int32_t width = 1;
   std::int32_t height = 1;  // negative: rows stored top row first
@@ -249,40 +249,40 @@ class RleStream {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The file that `spec` describes.
-inline std::vector<std::uint8_t> WriteBmp(const BmpSpec& spec) {
+// The file that `recipe` describes.
+inline std::vector<std::uint8_t> WriteBmp(const BmpRecipe& recipe) {
   using bmp_fixture_detail::Put16;
   using bmp_fixture_detail::Put32;
   using bmp_fixture_detail::PutI32;
-  const std::uint32_t header_size = BmpHeaderSize(spec.header);
-  const bool core = spec.header == BmpHeaderKind::kCore12;
+  const std::uint32_t header_size = BmpHeaderSize(recipe.header);
+  const bool core = recipe.header == BmpHeaderKind::kCore12;
 
   std::vector<std::uint8_t> header;
   Put32(header, header_size);
   if (core) {
-    Put16(header, static_cast<std::uint32_t>(spec.width) & 0xFFFF);
-    Put16(header, static_cast<std::uint32_t>(spec.height) & 0xFFFF);
-    Put16(header, spec.planes);
-    Put16(header, spec.bits_per_pixel);
+    Put16(header, static_cast<std::uint32_t>(recipe.width) & 0xFFFF);
+    Put16(header, static_cast<std::uint32_t>(recipe.height) & 0xFFFF);
+    Put16(header, recipe.planes);
+    Put16(header, recipe.bits_per_pixel);
   } else {
-    PutI32(header, spec.width);
-    PutI32(header, spec.height);
-    Put16(header, spec.planes);
-    Put16(header, spec.bits_per_pixel);
+    PutI32(header, recipe.width);
+    PutI32(header, recipe.height);
+    Put16(header, recipe.planes);
+    Put16(header, recipe.bits_per_pixel);
   }
   if (header_size >= 40) {
-    Put32(header, spec.compression);
-    Put32(header, spec.size_image.value_or(static_cast<std::uint32_t>(spec.pixel_data.size())));
-    PutI32(header, spec.x_pels_per_meter);
-    PutI32(header, spec.y_pels_per_meter);
-    Put32(header, spec.colors_used.value_or(static_cast<std::uint32_t>(spec.palette.size())));
+    Put32(header, recipe.compression);
+    Put32(header, recipe.size_image.value_or(static_cast<std::uint32_t>(recipe.pixel_data.size())));
+    PutI32(header, recipe.x_pels_per_meter);
+    PutI32(header, recipe.y_pels_per_meter);
+    Put32(header, recipe.colors_used.value_or(static_cast<std::uint32_t>(recipe.palette.size())));
     Put32(header, 0);  // colours important
   }
-  if (spec.header == BmpHeaderKind::kOs2v2_64) {
+  if (recipe.header == BmpHeaderKind::kOs2v2_64) {
     header.resize(64, 0);  // units, recording, rendering, sizes, encoding, id
   } else if (header_size >= 52) {
-    for (int i = 0; i < 3; ++i) Put32(header, spec.masks[i]);
-    if (header_size >= 56) Put32(header, spec.masks[3]);
+    for (int i = 0; i < 3; ++i) Put32(header, recipe.masks[i]);
+    if (header_size >= 56) Put32(header, recipe.masks[3]);
     if (header_size >= 108) {
       Put32(header, 0x73524742);  // colour space "sRGB"
       header.resize(108, 0);      // end points and gamma
@@ -294,16 +294,16 @@ inline std::vector<std::uint8_t> WriteBmp(const BmpSpec& spec) {
   }
 
   std::vector<std::uint8_t> extra_masks;
-  if (spec.header == BmpHeaderKind::kInfo40) {
-    if (spec.compression == bmp_compression::kBitFields ||
-        spec.compression == bmp_compression::kAlphaBitFields) {
-      for (int i = 0; i < 3; ++i) Put32(extra_masks, spec.masks[i]);
+  if (recipe.header == BmpHeaderKind::kInfo40) {
+    if (recipe.compression == bmp_compression::kBitFields ||
+        recipe.compression == bmp_compression::kAlphaBitFields) {
+      for (int i = 0; i < 3; ++i) Put32(extra_masks, recipe.masks[i]);
     }
-    if (spec.compression == bmp_compression::kAlphaBitFields) Put32(extra_masks, spec.masks[3]);
+    if (recipe.compression == bmp_compression::kAlphaBitFields) Put32(extra_masks, recipe.masks[3]);
   }
 
   std::vector<std::uint8_t> palette;
-  for (const RgbColor& c : spec.palette) {
+  for (const RgbColor& c : recipe.palette) {
     palette.push_back(c.blue);
     palette.push_back(c.green);
     palette.push_back(c.red);
@@ -311,50 +311,52 @@ inline std::vector<std::uint8_t> WriteBmp(const BmpSpec& spec) {
   }
 
   const std::size_t off_bits =
-      14 + header.size() + extra_masks.size() + palette.size() + spec.gap_before_pixels;
-  const std::size_t total = off_bits + spec.pixel_data.size();
+      14 + header.size() + extra_masks.size() + palette.size() + recipe.gap_before_pixels;
+  const std::size_t total = off_bits + recipe.pixel_data.size();
   std::vector<std::uint8_t> file;
   file.reserve(total);
   file.push_back('B');
   file.push_back('M');
-  Put32(file, spec.file_size.value_or(static_cast<std::uint32_t>(total)));
-  Put16(file, spec.reserved1);
-  Put16(file, spec.reserved2);
-  Put32(file, spec.off_bits.value_or(static_cast<std::uint32_t>(off_bits)));
+  Put32(file, recipe.file_size.value_or(static_cast<std::uint32_t>(total)));
+  Put16(file, recipe.reserved1);
+  Put16(file, recipe.reserved2);
+  Put32(file, recipe.off_bits.value_or(static_cast<std::uint32_t>(off_bits)));
   file.insert(file.end(), header.begin(), header.end());
   file.insert(file.end(), extra_masks.begin(), extra_masks.end());
   file.insert(file.end(), palette.begin(), palette.end());
-  file.resize(file.size() + spec.gap_before_pixels, 0);
-  file.insert(file.end(), spec.pixel_data.begin(), spec.pixel_data.end());
+  file.resize(file.size() + recipe.gap_before_pixels, 0);
+  file.insert(file.end(), recipe.pixel_data.begin(), recipe.pixel_data.end());
   return file;
 }
 
 // A bottom-up 24-bit file of the picture.
 inline std::vector<std::uint8_t> WriteBmp24(const Raster& picture) {
-  BmpSpec spec;
-  spec.width = picture.width();
-  spec.height = picture.height();
-  spec.bits_per_pixel = 24;
-  spec.pixel_data = PackPixels(spec.width, spec.height, 24, [&](std::int32_t x, std::int32_t y) {
-    const RgbColor c = picture.pixel(x, y);
-    return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 |
-           c.blue;
-  });
-  return WriteBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = picture.width();
+  recipe.height = picture.height();
+  recipe.bits_per_pixel = 24;
+  recipe.pixel_data =
+      PackPixels(recipe.width, recipe.height, 24, [&](std::int32_t x, std::int32_t y) {
+        const RgbColor c = picture.pixel(x, y);
+        return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 |
+               c.blue;
+      });
+  return WriteBmp(recipe);
 }
 
 // A bottom-up 32-bit file of the picture (0x00RRGGBB words).
 inline std::vector<std::uint8_t> WriteBmp32(const Raster& picture) {
-  BmpSpec spec;
-  spec.width = picture.width();
-  spec.height = picture.height();
-  spec.bits_per_pixel = 32;
-  spec.pixel_data = PackPixels(spec.width, spec.height, 32, [&](std::int32_t x, std::int32_t y) {
-    const RgbColor c = picture.pixel(x, y);
-    return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 |
-           c.blue;
-  });
-  return WriteBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = picture.width();
+  recipe.height = picture.height();
+  recipe.bits_per_pixel = 32;
+  recipe.pixel_data =
+      PackPixels(recipe.width, recipe.height, 32, [&](std::int32_t x, std::int32_t y) {
+        const RgbColor c = picture.pixel(x, y);
+        return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 |
+               c.blue;
+      });
+  return WriteBmp(recipe);
 }
 
 // A bottom-up paletted file (1, 2, 4 or 8 bits) whose pixel (x, y) is
@@ -363,16 +365,17 @@ inline std::vector<std::uint8_t> WritePaletted(std::int32_t width, std::int32_t 
                                                std::uint16_t bits_per_pixel,
                                                const std::vector<RgbColor>& palette,
                                                const std::vector<std::uint8_t>& indices) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bits_per_pixel = bits_per_pixel;
-  spec.palette = palette;
-  spec.pixel_data = PackPixels(width, height, bits_per_pixel, [&](std::int32_t x, std::int32_t y) {
-    return indices.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x));
-  });
-  return WriteBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bits_per_pixel = bits_per_pixel;
+  recipe.palette = palette;
+  recipe.pixel_data =
+      PackPixels(width, height, bits_per_pixel, [&](std::int32_t x, std::int32_t y) {
+        return indices.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x));
+      });
+  return WriteBmp(recipe);
 }
 
 // An 8-bit paletted file; see WritePaletted.

@@ -70,14 +70,14 @@ Picture Rle8() {
       p.raster.set_pixel(x + 2, y, kFour[literal[std::size_t(x)]]);
   }
   stream.EndOfBitmap();
-  BmpSpec spec;
-  spec.width = 6;
-  spec.height = 3;
-  spec.bits_per_pixel = 8;
-  spec.compression = bmp_compression::kRle8;
-  spec.palette = kFour;
-  spec.pixel_data = stream.bytes();
-  p.file = WriteBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 6;
+  recipe.height = 3;
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bmp_compression::kRle8;
+  recipe.palette = kFour;
+  recipe.pixel_data = stream.bytes();
+  p.file = WriteBmp(recipe);
   return p;
 }
 
