@@ -202,7 +202,12 @@ void PostKey(const Window& target, UINT virtual_key, bool alt) {
   const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
   const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
   target.post(down, virtual_key, KeyData(virtual_key, alt, false));
-  target.post(up, virtual_key, KeyData(virtual_key, alt, true));
+  // The key-down may already have ended the window (Esc in a dialog): its
+  // key-up then has nobody to reach, which is no failure.
+  if (!PostMessageW(target.handle(), up, virtual_key, KeyData(virtual_key, alt, true)) &&
+      IsWindow(target.handle())) {
+    target.post(up, virtual_key, KeyData(virtual_key, alt, true));
+  }
 }
 
 void PressKey(const Window& any_window_of_thread, UINT virtual_key, bool alt) {
