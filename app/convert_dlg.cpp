@@ -18,7 +18,7 @@ IMPLEMENT_MESSAGE_MAP(CConvertDlg, CDialog);
 
 CConvertDlg::CConvertDlg(CWnd* parent)
     : CDialog(IDD_CONVERT, parent),
-      m_hAppIcon(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_APP))) {}
+      m_hAppIcon(::LoadIconA(ResourceModule(), MAKEINTRESOURCEA(IDI_APP))) {}
 
 void CConvertDlg::DoDataExchange() {}
 

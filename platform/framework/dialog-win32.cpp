@@ -69,7 +69,7 @@ CDialog::~CDialog() {
 }
 
 INT_PTR CDialog::DoModal() {
-  HINSTANCE instance = AfxGetResourceHandle();
+  HINSTANCE instance = ResourceModule();
   HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_nIDTemplate), MAKEINTRESOURCEA(5));
   if (found == nullptr) return -1;
   HGLOBAL loaded = ::LoadResource(instance, found);
@@ -151,7 +151,7 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCDESTROY) {
     ::SetWindowLongPtrA(m_hWnd, DWLP_USER, 0);
     m_hWnd = nullptr;
-    CWinApp* app = AfxGetApp();
+    CWinApp* app = CurrentApp();
     if (app != nullptr && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
     return FALSE;
   }
@@ -169,7 +169,7 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     } else {
       handled = DispatchToMap(message, wparam, lparam, result);
       if (!handled && message == WM_COMMAND) {
-        CWinApp* app = AfxGetApp();
+        CWinApp* app = CurrentApp();
         if (app != nullptr) handled = app->DispatchToMap(message, wparam, lparam, result);
       }
     }

@@ -39,7 +39,7 @@ CFileDialog::CFileDialog(BOOL open_file_dialog, const char* default_ext, const c
     : m_ofn{}, open_(open_file_dialog), path_{}, name_{} {
   m_ofn.lStructSize = sizeof(m_ofn);
   m_ofn.hwndOwner = CWnd::HandleOf(parent);
-  m_ofn.hInstance = AfxGetResourceHandle();
+  m_ofn.hInstance = ResourceModule();
   m_ofn.lpstrFile = path_;
   m_ofn.nMaxFile = sizeof(path_);
   m_ofn.lpstrFileTitle = name_;

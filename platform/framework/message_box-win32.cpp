@@ -28,7 +28,7 @@ DWORD MessageBoxHelpContext() { return ShownBoxes().empty() ? 0 : ShownBoxes().b
 
 int LayerMessageBox(const std::string& text, UINT type, DWORD help_context) {
   if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
-  CWinApp* app = AfxGetApp();
+  CWinApp* app = CurrentApp();
   const char* caption = app != nullptr && app->m_pszAppName != nullptr ? app->m_pszAppName : "";
   struct Showing {
     explicit Showing(DWORD context) { ShownBoxes().push_back(context); }

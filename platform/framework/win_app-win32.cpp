@@ -16,10 +16,10 @@ DWORD SystemMajorVersion() { return LOBYTE(LOWORD(::GetVersion())); }
 
 }  // namespace
 
-CWinApp* AfxGetApp() { return g_current_app; }
+CWinApp* CurrentApp() { return g_current_app; }
 
-HINSTANCE AfxGetResourceHandle() {
-  CWinApp* app = AfxGetApp();
+HINSTANCE ResourceModule() {
+  CWinApp* app = CurrentApp();
   if (app != nullptr && app->m_hInstance != nullptr) return app->m_hInstance;
   return ::GetModuleHandleA(nullptr);
 }
@@ -117,8 +117,7 @@ std::string LoadResourceString(UINT id) {
   // A string table entry holds at most 65535 UTF-16 units; read it wide and
   // convert, so that a long text is never cut inside a character.
   const wchar_t* text = nullptr;
-  const int length =
-      ::LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<wchar_t*>(&text), 0);
+  const int length = ::LoadStringW(ResourceModule(), id, reinterpret_cast<wchar_t*>(&text), 0);
   if (length <= 0 || text == nullptr) return {};
   const int bytes = ::WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};
@@ -128,7 +127,7 @@ std::string LoadResourceString(UINT id) {
 }
 
 HWND MainWindowHandle() {
-  CWinApp* app = AfxGetApp();
+  CWinApp* app = CurrentApp();
   return app == nullptr ? nullptr : CWnd::HandleOf(app->m_pMainWnd);
 }
 

@@ -13,12 +13,12 @@ namespace tessark::testing {
 namespace {
 
 TEST(CWinApp, IsTheCurrentApplicationWhileItLives) {
-  EXPECT_EQ(AfxGetApp(), nullptr);
+  EXPECT_EQ(CurrentApp(), nullptr);
   {
     TestApp app;
-    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(CurrentApp(), &app);
   }
-  EXPECT_EQ(AfxGetApp(), nullptr);
+  EXPECT_EQ(CurrentApp(), nullptr);
 }
 
 TEST(CWinApp, DerivesTitleAndHelpPathFromTheExecutablePath) {

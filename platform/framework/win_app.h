@@ -52,9 +52,9 @@ class CWinApp : public CCmdTarget {
 };
 
 // The current application object, or null before one is constructed.
-CWinApp* AfxGetApp();
+CWinApp* CurrentApp();
 // The module that templates, strings and icons are loaded from.
-HINSTANCE AfxGetResourceHandle();
+HINSTANCE ResourceModule();
 
 namespace tessark {
 

@@ -35,7 +35,7 @@ int RunApplication(CWinApp& app, HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  CWinApp* app = AfxGetApp();
+  CWinApp* app = CurrentApp();
   if (app == nullptr) return -1;
   try {
     return RunApplication(*app, instance);
