@@ -53,21 +53,6 @@ class PositionedFileSource final : public ByteSource {
   std::string name_;
 };
 
-// Bytes read whole from a stream; owns them.
-class OwnedBytesSource final : public ByteSource {
- public:
-  explicit OwnedBytesSource(std::vector<std::uint8_t> bytes)
-      : bytes_(std::move(bytes)), view_(bytes_) {}
-  std::uint64_t size() const override { return view_.size(); }
-  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
-    return view_.ReadAt(offset, out, count);
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  SpanSource view_;
-};
-
 std::vector<std::uint8_t> ReadWhole(int fd, std::string_view name) {
   std::vector<std::uint8_t> bytes;
   std::size_t used = 0;
