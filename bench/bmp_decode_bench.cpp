@@ -12,8 +12,8 @@
 #include "bench/ratio_reporter.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
-#include "platform/bmp_decoder.h"
-#include "platform/bmp_fixture.h"
+#include "bitmap/bmp_decoder.h"
+#include "testing/bmp_fixture.h"
 
 namespace tessark {
 namespace {

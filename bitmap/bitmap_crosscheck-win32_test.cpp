@@ -20,8 +20,8 @@
 
 #include "bitmap/bitmap_raster.h"
 #include "bitmap/bitmap_test_support-win32.h"
-#include "platform/bmp_decoder.h"
-#include "platform/bmp_fixture.h"
+#include "bitmap/bmp_decoder.h"
+#include "testing/bmp_fixture.h"
 #include "platform/byte_source.h"
 
 namespace tessark {

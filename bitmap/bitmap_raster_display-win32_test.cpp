@@ -13,7 +13,7 @@
 #include "bitmap/bitmap_test_support-win32.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
-#include "platform/bmp_fixture.h"
+#include "testing/bmp_fixture.h"
 #include "platform/gdi_calls-win32.h"
 
 namespace tessark {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/memory_raster.h"
-#include "platform/bmp_fixture.h"
+#include "testing/bmp_fixture.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-#include "cli/char_map.h"
+#include "core/char_map.h"
 
 #ifndef TESSARK_VERSION
 #define TESSARK_VERSION "0"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/picture_writer.h"
+#include "core/picture_writer.h"
 
 namespace tessark {
 

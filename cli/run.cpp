@@ -8,16 +8,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/bmp_rows.h"
-#include "cli/char_map.h"
-#include "cli/output_buffer.h"
-#include "cli/picture_writer.h"
+#include "bitmap/bmp_rows.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
+#include "core/picture_writer.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/output_path.h"
-#include "platform/bmp_decoder.h"
+#include "bitmap/bmp_decoder.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/row_source.h"
+#include "core/row_source.h"
 
 namespace tessark {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/char_map.h"
-#include "cli/picture_writer.h"
+#include "core/char_map.h"
+#include "core/picture_writer.h"
 #include "cli/scale.h"
 
 namespace tessark {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/render.h"
-#include "platform/bmp_decoder.h"
+#include "bitmap/bmp_decoder.h"
 #include "platform/byte_source.h"
 
 namespace {

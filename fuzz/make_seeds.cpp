@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_fixture.h"
+#include "testing/bmp_fixture.h"
 
 namespace {
 

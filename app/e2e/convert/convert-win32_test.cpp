@@ -21,7 +21,7 @@
 #include "bitmap/bitmap_raster.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
-#include "platform/bmp_fixture.h"
+#include "testing/bmp_fixture.h"
 
 namespace tessark::e2e {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/bmp_decoder.h"
+#include "bitmap/bmp_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "cli/char_map.h"
+#include "core/char_map.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "cli/picture_writer.h"
+#include "core/picture_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/bmp_decoder.h"
+#include "bitmap/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "core/memory_raster.h"
 #include "core/render.h"
-#include "platform/bmp_fixture.h"
+#include "testing/bmp_fixture.h"
 
 namespace tessark {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/html.h"
+#include "core/html.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
-#include "cli/picture_writer.h"
+#include "core/picture_writer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "cli/html.h"
+#include "core/html.h"
 
 namespace tessark {
 

@@ -1,4 +1,4 @@
-#include "cli/output_buffer.h"
+#include "core/output_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/char_map.h"
-#include "cli/output_buffer.h"
-#include "cli/row_source.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
+#include "core/row_source.h"
 
 namespace tessark {
 
