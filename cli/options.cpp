@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <limits>
 
 #include "core/char_map.h"
 
@@ -113,6 +114,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--html", o.html, "Write a self-contained HTML page (FILE.html unless -o)");
   app.add_flag("-s,--stats", o.stats,
                "Report the characters on each ramp step and the output's size; write nothing");
+  app.add_option("--max-pixels", o.max_pixels,
+                 "Refuse compressed pictures of more than N pixels (default " +
+                     std::to_string(kDefaultMaxPixels) + ")")
+      ->type_name("N")
+      ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
 
   try {
     app.parse(argc, argv);

@@ -2,10 +2,12 @@
 // print instead (help, version, a usage error) and the exit status.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bitmap/pixel_limit.h"
 #include "cli/scale.h"
 
 namespace tessark {
@@ -28,6 +30,7 @@ struct Options {
   bool color = false;
   bool html = false;
   bool stats = false;
+  std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };
