@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -55,10 +56,11 @@ struct ToolRun {
   std::string err;
 };
 
-enum class Input { kNone, kFile, kPipe };
+enum class Input { kNone, kFile, kPipe, kTerminal };
 
 // Runs the tool in `dir` with `args`; standard input is empty, the file
-// `stdin_file`, or a pipe fed with that file's bytes.
+// `stdin_file`, a pipe fed with that file's bytes, or (POSIX only) a
+// terminal on which nothing is typed.
 ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
                 Input input = Input::kNone, const fs::path& stdin_file = {}) {
   const fs::path out_file = dir / ".." / (dir.filename().string() + ".stdout");
@@ -131,6 +133,16 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
 #else
   int feed[2] = {-1, -1};
   if (input == Input::kPipe && ::pipe(feed) != 0) return run;
+  // The terminal's far end is closed once the tool runs, so that a tool
+  // that reads it anyway gets an error instead of waiting for ever.
+  int terminal = -1;
+  int terminal_end = -1;
+  if (input == Input::kTerminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return run;
+    terminal_end = ::open(::ptsname(terminal), O_RDONLY | O_NOCTTY);
+    if (terminal_end < 0) return run;
+  }
   const std::string tool = ToolPath().string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
@@ -144,6 +156,8 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
     } else if (input == Input::kPipe) {
       in = feed[0];
       ::close(feed[1]);
+    } else if (input == Input::kTerminal) {
+      in = terminal_end;
     } else {
       in = ::open("/dev/null", O_RDONLY);
     }
@@ -155,6 +169,10 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
     ::dup2(err, 2);
     ::execv(tool.c_str(), argv.data());
     ::_exit(127);
+  }
+  if (input == Input::kTerminal) {
+    ::close(terminal_end);
+    ::close(terminal);
   }
   if (input == Input::kPipe) {
     ::close(feed[0]);
@@ -311,7 +329,50 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
   EXPECT_EQ(ReadAll(dir_ / "from-stdin.txt"), kFixtureText);
   const ToolRun garbage = RunTool(dir_, {"-"}, Input::kNone);
   EXPECT_EQ(garbage.status, 1);
-  EXPECT_EQ(garbage.err, "standard input: not a BMP file\n");
+  EXPECT_EQ(garbage.err, "tessark: standard input: not a BMP file\n");
+}
+
+#ifndef _WIN32
+// Nobody types a bitmap: a terminal is refused at once instead of read.
+TEST_F(ToolTest, StandardInputOnATerminalIsAUsageError) {
+  const ToolRun run = RunTool(dir_, {"pic.bmp", "-"}, Input::kTerminal);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("tessark: standard input is a terminal", 0), 0u) << run.err;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
+
+// Inputs that would write one output: every one after the first is refused
+// before anything converts, and the others convert.
+TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
+  WriteAll(dir_ / "a.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  fs::create_directory(dir_ / "sub");
+#ifdef _WIN32
+  // Names that differ in case are one name here: the same file twice.
+  const std::vector<std::string> args = {"a.bmp", "A.BMP", "sub\\..\\a.bmp", "pic.bmp"};
+  const std::vector<std::string> listing = {"a.bmp", "a.txt", "pic.bmp", "pic.txt", "sub"};
+#else
+  // a.BMP is another file, whose output a.txt is still a.bmp's; A.bmp's
+  // output A.txt is a name of its own.
+  WriteAll(dir_ / "a.BMP", WriteBmp24(Fixture()));
+  WriteAll(dir_ / "A.bmp", WriteBmp24(Fixture()));
+  const std::vector<std::string> args = {"a.bmp", "a.BMP", "sub/../a.bmp", "A.bmp", "pic.bmp"};
+  const std::vector<std::string> listing = {"A.bmp", "A.txt",   "a.BMP",   "a.bmp",
+                                            "a.txt", "pic.bmp", "pic.txt", "sub"};
+#endif
+  const ToolRun run = RunTool(dir_, args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tessark: " + args[1] + ": same output as a.bmp\n" + "tessark: " + args[2] +
+                         ": same output as a.bmp\n");
+  EXPECT_EQ(ReadAll(dir_ / "a.txt"), "  \r\n");
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+  EXPECT_EQ(Listing(), listing);
+
+  // Pages are outputs too, and the refusal comes before the first page.
+  const ToolRun html = RunTool(dir_, {"--html", "pic.bmp", "./pic.bmp"});
+  EXPECT_EQ(html.status, 1);
+  EXPECT_EQ(html.err, "tessark: ./pic.bmp: same output as pic.bmp\n");
+  EXPECT_TRUE(fs::exists(dir_ / "pic.html"));
 }
 
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
@@ -322,10 +383,10 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
       RunTool(dir_, {"missing.bmp", "notes.bmp", "pic.bmp", "folder.bmp", "cut.bmp"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "missing.bmp: no such file or directory\n"
-            "notes.bmp: not a BMP file\n"
-            "folder.bmp: is a directory\n"
-            "cut.bmp: truncated pixel data at row 1\n");
+            "tessark: missing.bmp: no such file or directory\n"
+            "tessark: notes.bmp: not a BMP file\n"
+            "tessark: folder.bmp: is a directory\n"
+            "tessark: cut.bmp: truncated pixel data at row 1\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
   EXPECT_EQ(Listing(),
             (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp", "pic.txt"}));
@@ -336,7 +397,7 @@ TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
   WriteAll(dir_ / "pic.txt" / "keep", std::string("kept"));
   const ToolRun run = RunTool(dir_, {"pic.bmp"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "pic.txt: is a directory\n");
+  EXPECT_EQ(run.err, "tessark: pic.txt: is a directory\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.txt" / "keep"), "kept");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.txt"}));
 
@@ -344,7 +405,7 @@ TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
   WriteAll(dir_ / "plain", std::string("old"));
   const ToolRun nested = RunTool(dir_, {"-o", "plain/pic.txt", "pic.bmp"});
   EXPECT_EQ(nested.status, 1);
-  EXPECT_EQ(nested.err.rfind("plain/pic.txt: ", 0), 0u) << nested.err;
+  EXPECT_EQ(nested.err.rfind("tessark: plain/pic.txt: ", 0), 0u) << nested.err;
   EXPECT_EQ(ReadAll(dir_ / "plain"), "old");
 }
 
@@ -363,20 +424,22 @@ TEST_F(ToolTest, NeverWritesOverItsOwnInput) {
   WriteAll(dir_ / "Pic.txt", bitmap);  // a bitmap named .txt would be its own output
   const ToolRun txt = RunTool(dir_, {"Pic.txt"});
   EXPECT_EQ(txt.status, 1);
-  EXPECT_EQ(txt.err, "Pic.txt: the output Pic.txt would overwrite the input; not converted\n");
+  EXPECT_EQ(txt.err,
+            "tessark: Pic.txt: the output Pic.txt would overwrite the input; not converted\n");
   EXPECT_EQ(ReadAll(dir_ / "Pic.txt"), bitmap);
 
   for (const char* output : {"pic.bmp", "./pic.bmp"}) {
     const ToolRun run = RunTool(dir_, {"-o", output, "pic.bmp"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("pic.bmp: the output ") + output +
+    EXPECT_EQ(run.err, std::string("tessark: pic.bmp: the output ") + output +
                            " would overwrite the input; not converted\n");
     EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
   }
   const ToolRun piped = RunTool(dir_, {"-", "-o", "pic.bmp"}, Input::kFile, dir_ / "pic.bmp");
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.err,
-            "standard input: the output pic.bmp would overwrite the input; not converted\n");
+  EXPECT_EQ(
+      piped.err,
+      "tessark: standard input: the output pic.bmp would overwrite the input; not converted\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"Pic.txt", "pic.bmp"}));
 }

@@ -17,6 +17,10 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// The name that starts every message of the tool about a file or its
+// command line: "tessark: cat.bmp: not a BMP file".
+inline constexpr const char kProgramName[] = "tessark";
+
 // The name that stands for standard input (as FILE) or output (as -o).
 inline constexpr const char kStandardStreamName[] = "-";
 

@@ -7,17 +7,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_rows.h"
-#include "core/char_map.h"
-#include "core/output_buffer.h"
-#include "core/picture_writer.h"
+#include "cli/output_claims.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
 #include "core/output_path.h"
-#include "bitmap/bmp_decoder.h"
+#include "core/picture_writer.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -52,13 +54,18 @@ void WriteError(std::string_view text) {
   }
 }
 
-// A failure of one file, already in words: "<name>: <cause>".
+// "tessark: <name>: <cause>", a line of its own.
+std::string FailureLine(std::string_view name, std::string_view cause) {
+  return std::string(kProgramName) + ": " + std::string(name) + ": " + std::string(cause) + "\n";
+}
+
+// A failure of one file, already in words.
 struct FileFailure {
   std::string line;
 };
 
 [[noreturn]] void Fail(std::string_view name, std::string_view cause) {
-  throw FileFailure{std::string(name) + ": " + std::string(cause)};
+  throw FileFailure{FailureLine(name, cause)};
 }
 
 class Converter {
@@ -70,16 +77,39 @@ class Converter {
                   ShowProgress(options)) {}
 
   int Run() {
+    const std::vector<std::string>& files = options_.files;
+    if (std::find(files.begin(), files.end(), kStandardStreamName) != files.end() &&
+        StandardInputIsTerminal()) {
+      // Nobody types a bitmap: waiting for one would look like a hang.
+      WriteError(std::string(kProgramName) +
+                 ": standard input is a terminal; pipe a bitmap in (tessark - < cat.bmp) or "
+                 "name a FILE\n");
+      return kExitUsage;
+    }
     if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
     RemoveStagedFilesOnInterrupt();
     bool all_converted = true;
-    const std::size_t count = options_.files.size();
+    const std::size_t count = files.size();
+
+    // Before anything converts: an output that an earlier input already
+    // claims would be written twice, the first text lost.
+    std::vector<std::optional<std::string>> targets;
+    targets.reserve(count);
+    for (const std::string& file : files) targets.push_back(TargetOf(file));
+    const std::vector<std::optional<std::size_t>> shared = FindSharedOutputs(targets);
     for (std::size_t i = 0; i < count; ++i) {
+      if (!shared[i]) continue;
+      WriteError(FailureLine(files[i], "same output as " + files[*shared[i]]));
+      all_converted = false;
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+      if (shared[i]) continue;
       try {
-        ConvertOne(options_.files[i], i + 1, count);
+        ConvertOne(files[i], targets[i], i + 1, count);
       } catch (const FileFailure& failure) {
         progress_.Clear();
-        WriteError(failure.line + "\n");
+        WriteError(failure.line);
         all_converted = false;
       }
     }
@@ -121,25 +151,30 @@ class Converter {
     }
   }
 
-  void ConvertOne(const std::string& file, std::size_t index, std::size_t count) {
+  // Where the text of `file` goes: nowhere (--stats) or standard output
+  // (both nothing here), or the file named.
+  std::optional<std::string> TargetOf(const std::string& file) const {
+    if (options_.stats) return std::nullopt;
+    if (options_.output) {
+      if (*options_.output == kStandardStreamName) return std::nullopt;
+      return *options_.output;
+    }
+    if (file == kStandardStreamName) return std::nullopt;
+    const std::string_view file_name = FileNameOf(file);
+    std::string target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
+    // A page is named as a page: cat.bmp gives cat.html.
+    if (options_.html) target.replace(target.size() - 4, 4, ".html");
+    return target;
+  }
+
+  void ConvertOne(const std::string& file, const std::optional<std::string>& target,
+                  std::size_t index, std::size_t count) {
     const bool from_stdin = file == kStandardStreamName;
     const std::string name = from_stdin ? std::string(kStandardInputTitle) : file;
 
     std::unique_ptr<ByteSource> source =
         Guard(name, [&] { return from_stdin ? OpenStandardInput() : OpenInputFile(file); });
 
-    // Where the text goes: nowhere (--stats), standard output, or a file.
-    std::optional<std::string> target;
-    if (!options_.stats) {
-      if (options_.output) {
-        if (*options_.output != kStandardStreamName) target = *options_.output;
-      } else if (!from_stdin) {
-        const std::string_view file_name = FileNameOf(file);
-        target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
-        // A page is named as a page: cat.bmp gives cat.html.
-        if (options_.html) target->replace(target->size() - 4, 4, ".html");
-      }
-    }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
     const BmpImage image = Guard(name, [&] { return BmpImage(*source); });

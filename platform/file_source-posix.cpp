@@ -119,6 +119,8 @@ std::unique_ptr<ByteSource> OpenStandardInput() {
   return SourceOver(STDIN_FILENO, kStandardInputName, false);
 }
 
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
 std::optional<FileId> FileIdOf(std::string_view path) {
   struct stat info {};
   if (::stat(std::string(path).c_str(), &info) != 0) return std::nullopt;

@@ -134,6 +134,11 @@ std::unique_ptr<ByteSource> OpenStandardInput() {
   return SourceOver(handle, kStandardInputName, false);
 }
 
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 std::optional<FileId> FileIdOf(std::string_view path) {
   HANDLE handle = CreateFileA(std::string(path).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

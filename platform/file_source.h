@@ -21,6 +21,10 @@ std::unique_ptr<ByteSource> OpenInputFile(std::string_view path);
 // naming "standard input" on a read failure.
 std::unique_ptr<ByteSource> OpenStandardInput();
 
+// Whether standard input is a terminal (a console on Windows), where a
+// bitmap never comes from and a read would wait for typing.
+bool StandardInputIsTerminal();
+
 // What tells one file from another: the volume and the file's number on it,
 // so two names (links, case variants, relative and absolute forms) of one
 // file compare equal.
