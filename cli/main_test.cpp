@@ -3,6 +3,7 @@
 // it writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -443,6 +444,33 @@ TEST_F(ToolTest, NeverWritesOverItsOwnInput) {
   EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"Pic.txt", "pic.bmp"}));
 }
+
+#ifndef _WIN32
+// A private text stays private when converted again; past the file-size
+// limit the file is named in an error and the old text kept, instead of
+// the tool dying silently of SIGXFSZ.
+TEST_F(ToolTest, AnOutputKeepsItsModeAndTheFileSizeLimitIsAnError) {
+  WriteAll(dir_ / "pic.txt", std::string("old"));
+  fs::permissions(dir_ / "pic.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const ToolRun run = RunTool(dir_, {"pic.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+  EXPECT_EQ(fs::status(dir_ / "pic.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  WriteAll(dir_ / "big.bmp", WriteBmp24(MemoryRaster(64, 64, {0, 0, 0})));
+  WriteAll(dir_ / "big.txt", std::string("old"));
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -f 1 && exec '" +
+                              ToolPath().string() + "' big.bmp 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(dir_ / "err.txt"), "tessark: big.txt: file too large\n");
+  EXPECT_EQ(ReadAll(dir_ / "big.txt"), "old");
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"big.bmp", "big.txt", "err.txt", "pic.bmp", "pic.txt"}));
+}
+#endif
 
 #ifdef _WIN32
 // A device has nothing to replace: NUL is written into, and no temporary
