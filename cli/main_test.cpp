@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -55,20 +58,42 @@ struct ToolRun {
   int status = -1;
   std::string out;
   std::string err;
+  long peak_kb = 0;  // the tool's peak resident memory (POSIX only)
 };
 
+// Writes a pipe's bytes as they are made; returns how many the tool took
+// before it closed its end. POSIX only.
+using Feeder = std::function<std::uint64_t(int fd)>;
+
 enum class Input { kNone, kFile, kPipe, kTerminal };
+
+#ifndef _WIN32
+// Writes what the reader takes; false once it has closed its end (SIGPIPE
+// is ignored for the test program, so that shows as EPIPE).
+bool WriteToPipe(int fd, const char* p, std::size_t left) {
+  ::signal(SIGPIPE, SIG_IGN);
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+#endif
 
 // Runs the tool in `dir` with `args`; standard input is empty, the file
 // `stdin_file`, a pipe fed with that file's bytes, or (POSIX only) a
 // terminal on which nothing is typed.
 ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
-                Input input = Input::kNone, const fs::path& stdin_file = {}) {
+                Input input = Input::kNone, const fs::path& stdin_file = {},
+                const Feeder& feeder = {}) {
   const fs::path out_file = dir / ".." / (dir.filename().string() + ".stdout");
   const fs::path err_file = dir / ".." / (dir.filename().string() + ".stderr");
   const std::string pipe_bytes = input == Input::kPipe ? ReadAll(stdin_file) : std::string();
   ToolRun run;
 #ifdef _WIN32
+  (void)feeder;
   std::string command(1, '"');
   command.append(ToolPath().string()).append(1, '"');
   for (const std::string& a : args) {
@@ -177,18 +202,17 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
   }
   if (input == Input::kPipe) {
     ::close(feed[0]);
-    const char* p = pipe_bytes.data();
-    std::size_t left = pipe_bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(feed[1], p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
+    if (feeder) {
+      feeder(feed[1]);
+    } else {
+      WriteToPipe(feed[1], pipe_bytes.data(), pipe_bytes.size());
     }
     ::close(feed[1]);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  run.peak_kb = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif
   run.out = ReadAll(out_file);
@@ -328,6 +352,20 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
       RunTool(dir_, {"-o", "from-stdin.txt", "-"}, Input::kPipe, dir_ / "pic.bmp");
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(ReadAll(dir_ / "from-stdin.txt"), kFixtureText);
+  // Larger than what is held in memory: the rest goes through the
+  // temporary copy, and the text is the file's own.
+  MemoryRaster large(300, 200);
+  for (std::int32_t i = 0; i < 300 * 200; ++i) {
+    large.set_pixel(i % 300, i / 300, {static_cast<std::uint8_t>(i), 40, 200});
+  }
+  WriteAll(dir_ / "large.bmp", WriteBmp24(large));
+  const ToolRun from_file = RunTool(dir_, {"-o", "-", "large.bmp"});
+  const ToolRun from_pipe = RunTool(dir_, {"-"}, Input::kPipe, dir_ / "large.bmp");
+  EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+  EXPECT_EQ(from_file.out.size(), 200u * 302u);
+  EXPECT_EQ(from_pipe.out, from_file.out);
+  fs::remove(dir_ / "large.bmp");
+
   const ToolRun garbage = RunTool(dir_, {"-"}, Input::kNone);
   EXPECT_EQ(garbage.status, 1);
   EXPECT_EQ(garbage.err, "tessark: standard input: not a BMP file\n");
@@ -375,6 +413,58 @@ TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
   EXPECT_EQ(html.err, "tessark: ./pic.bmp: same output as pic.bmp\n");
   EXPECT_TRUE(fs::exists(dir_ / "pic.html"));
 }
+
+#ifndef _WIN32
+// A pipe is read only as far as the decoder asks: a stream that is no
+// bitmap is refused after its first bytes, not read to its end; and a large
+// bottom-up bitmap, whose top row comes last, is converted with memory
+// bounded, its rows copied into an unnamed temporary file, not memory.
+TEST_F(ToolTest, APipeIsReadOnlyAsFarAsNeededWithMemoryBounded) {
+  std::uint64_t taken = 0;
+  const ToolRun zeros = RunTool(dir_, {"-"}, Input::kPipe, {}, [&](int fd) {
+    const std::string block(1 << 16, '\0');
+    for (int i = 0; i < (1 << 14) && WriteToPipe(fd, block.data(), block.size()); ++i) {
+      taken += block.size();  // up to 1 GiB
+    }
+    return taken;
+  });
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_EQ(zeros.err, "tessark: standard input: not a BMP file\n");
+  EXPECT_LT(taken, std::uint64_t{1} << 20);
+
+  // 6000 x 6000 black pixels, 108 MB, made as they are written.
+  constexpr std::int32_t kSide = 6000;
+  BmpRecipe recipe;
+  recipe.width = kSide;
+  recipe.height = kSide;
+  const std::uint32_t pixel_bytes = kSide * kSide * 3;
+  recipe.size_image = pixel_bytes;
+  recipe.file_size = 54 + pixel_bytes;
+  const std::vector<std::uint8_t> header = WriteBmp(recipe);
+  ASSERT_EQ(header.size(), 54u);
+  const ToolRun big = RunTool(dir_, {"--stats", "-"}, Input::kPipe, {}, [&](int fd) {
+    std::uint64_t written = 0;
+    if (!WriteToPipe(fd, reinterpret_cast<const char*>(header.data()), header.size()))
+      return written;
+    const std::string row(kSide * 3, '\0');
+    for (std::int32_t y = 0; y < kSide && WriteToPipe(fd, row.data(), row.size()); ++y) {
+      written += row.size();
+    }
+    return written;
+  });
+  EXPECT_EQ(big.status, 0) << big.err;
+  EXPECT_EQ(big.out.rfind("standard input: 6000 x 6000 characters, 36012000 bytes of output\n", 0),
+            0u)
+      << big.out;
+#if defined(__SANITIZE_ADDRESS__)
+  std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
+            << big.peak_kb << " KB)\n";
+#else
+  EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+#endif
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
 
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));

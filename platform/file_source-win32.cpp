@@ -1,5 +1,6 @@
-// Input files on Windows: ReadFile at an offset on a disk file, a whole read
-// otherwise (a pipe or the console).
+// Input files on Windows: ReadFile at an offset on a disk file; anything else
+// (a pipe) is read as a stream, copied into a temporary file that is deleted
+// on close, as far as it is read.
 #include <windows.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/file_source.h"
+#include "platform/spooled_source.h"
 
 namespace tessark {
 namespace {
@@ -18,6 +20,30 @@ constexpr const char kStandardInputName[] = "standard input";
   const auto signed_code = static_cast<std::int32_t>(code);
   throw CFileException(CFileException::CauseFromOsError(signed_code), signed_code,
                        std::string(name));
+}
+
+// Up to `count` bytes at `offset`: fewer only where the file ends.
+std::size_t ReadAtOffset(HANDLE handle, std::uint64_t offset, void* out, std::size_t count,
+                         const std::string& name) {
+  char* bytes = static_cast<char*>(out);
+  std::size_t done = 0;
+  while (done < count) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const std::size_t left = count - done;
+    const DWORD ask = left > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(handle, bytes + done, ask, &got, &where)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF) break;
+      ThrowOsError(code, name);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
 class PositionedFileSource final : public ByteSource {
@@ -33,25 +59,7 @@ class PositionedFileSource final : public ByteSource {
   std::uint64_t size() const override { return size_; }
 
   std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
-    char* bytes = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < count) {
-      const std::uint64_t at = offset + done;
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-      where.OffsetHigh = static_cast<DWORD>(at >> 32);
-      const std::size_t left = count - done;
-      const DWORD ask = left > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(left);
-      DWORD got = 0;
-      if (!ReadFile(handle_, bytes + done, ask, &got, &where)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_HANDLE_EOF) break;
-        ThrowOsError(code, name_);
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    return done;
+    return ReadAtOffset(handle_, offset, out, count, name_);
   }
 
  private:
@@ -61,26 +69,76 @@ class PositionedFileSource final : public ByteSource {
   bool owns_;
 };
 
-std::vector<std::uint8_t> ReadWhole(HANDLE handle, std::string_view name) {
-  std::vector<std::uint8_t> bytes;
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < 65536) bytes.resize(bytes.size() + (bytes.size() / 2) + 65536);
-    const std::size_t room = bytes.size() - used;
-    DWORD got = 0;
-    if (!ReadFile(handle, bytes.data() + used,
-                  room > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(room), &got, nullptr)) {
-      const DWORD code = GetLastError();
-      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;  // the writer is done
-      ThrowOsError(code, name);
-    }
-    if (got == 0) break;
-    used += got;
+// A pipe or console read front to back; closed at the end when owned.
+class HandleStream final : public ByteStream {
+ public:
+  HandleStream(HANDLE handle, std::string name, bool owns)
+      : handle_(handle), name_(std::move(name)), owns_(owns) {}
+  ~HandleStream() override {
+    if (owns_) CloseHandle(handle_);
   }
-  bytes.resize(used);
-  bytes.shrink_to_fit();
-  return bytes;
-}
+  HandleStream(const HandleStream&) = delete;
+  HandleStream& operator=(const HandleStream&) = delete;
+
+  std::size_t Read(void* out, std::size_t count) override {
+    const DWORD ask = count > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!ReadFile(handle_, out, ask, &got, nullptr)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;  // the writer is done
+      ThrowOsError(code, name_);
+    }
+    return got;
+  }
+
+ private:
+  HANDLE handle_;
+  std::string name_;
+  bool owns_;
+};
+
+// The copy of a stream, in the temporary folder, deleted when closed: by
+// the system, when the process ends however it ends.
+class TemporarySpool final : public SpoolFile {
+ public:
+  explicit TemporarySpool(std::string name) : name_(std::move(name)) {
+    char folder[MAX_PATH + 1];
+    char path[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH) ThrowOsError(GetLastError(), name_);
+    if (GetTempFileNameA(folder, "tsk", 0, path) == 0) ThrowOsError(GetLastError(), name_);
+    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      DeleteFileA(path);
+      ThrowOsError(code, name_);
+    }
+  }
+  ~TemporarySpool() override { CloseHandle(handle_); }
+  TemporarySpool(const TemporarySpool&) = delete;
+  TemporarySpool& operator=(const TemporarySpool&) = delete;
+
+  void Append(const void* data, std::size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
+      DWORD stored = 0;
+      if (!WriteFile(handle_, bytes, ask, &stored, nullptr)) ThrowOsError(GetLastError(), name_);
+      if (stored == 0) ThrowOsError(ERROR_DISK_FULL, name_);
+      bytes += stored;
+      size -= stored;
+    }
+  }
+
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
+    return ReadAtOffset(handle_, offset, out, count, name_);
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::string name_;
+};
 
 std::unique_ptr<ByteSource> SourceOver(HANDLE handle, std::string_view name, bool owns) {
   if (GetFileType(handle) == FILE_TYPE_DISK) {
@@ -93,14 +151,18 @@ std::unique_ptr<ByteSource> SourceOver(HANDLE handle, std::string_view name, boo
     return std::make_unique<PositionedFileSource>(handle, static_cast<std::uint64_t>(size.QuadPart),
                                                   std::string(name), owns);
   }
+  // A pipe is read once, front to back, only as far as the reader asks: its
+  // first bytes from memory, the rest from a copy.
+  std::unique_ptr<ByteStream> stream;
   try {
-    auto source = std::make_unique<OwnedBytesSource>(ReadWhole(handle, name));
-    if (owns) CloseHandle(handle);
-    return source;
+    stream = std::make_unique<HandleStream>(handle, std::string(name), owns);
   } catch (...) {
     if (owns) CloseHandle(handle);
     throw;
   }
+  std::string spool_name(name);
+  return std::make_unique<SpooledSource>(
+      std::move(stream), [spool_name] { return std::make_unique<TemporarySpool>(spool_name); });
 }
 
 std::optional<FileId> IdOfHandle(HANDLE handle) {
