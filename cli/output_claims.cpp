@@ -15,8 +15,8 @@ namespace {
 std::string KeyOf(const std::string& path) {
   const PathSyntax syntax = NativePathSyntax();
   const std::string_view name = FileNameOf(path, syntax);
-  std::string folder = path.substr(0, path.size() - name.size());
-  if (folder.empty()) folder = ".";
+  const std::string folder =
+      name.size() < path.size() ? path.substr(0, path.size() - name.size()) : std::string(".");
   std::string key;
   if (const std::optional<FileId> id = FileIdOf(folder)) {
     key = "id " + std::to_string(id->volume) + " " + std::to_string(id->file);
