@@ -1,9 +1,9 @@
-#include "app/driver/stage.h"
+#include "testing/driver/stage.h"
 
 #include <chrono>
 #include <fstream>
 
-#include "app/driver/wait.h"
+#include "testing/driver/wait.h"
 
 namespace tessark::driver {
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/driver/dialogs.h"
-#include "app/driver/probe.h"
-#include "app/driver/program.h"
-#include "app/driver/text.h"
-#include "app/driver/window.h"
+#include "testing/driver/dialogs.h"
+#include "testing/driver/probe.h"
+#include "testing/driver/program.h"
+#include "testing/driver/text.h"
+#include "testing/driver/window.h"
 
 namespace tessark::driver {
 namespace {

@@ -1,8 +1,8 @@
-#include "app/driver/window.h"
+#include "testing/driver/window.h"
 
 #include <thread>
 
-#include "app/driver/text.h"
+#include "testing/driver/text.h"
 
 namespace tessark::driver {
 namespace {

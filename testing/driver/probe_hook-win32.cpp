@@ -8,7 +8,9 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/driver/probe_protocol.h"
+#include "platform/scoped_handle.h"
+#include "testing/driver/owners.h"
+#include "testing/driver/probe_protocol.h"
 
 namespace {
 
@@ -115,24 +117,19 @@ bool Connect() {
   wchar_t name[64];
   DWORD pid = GetCurrentProcessId();
   std::swprintf(name, 64, L"%ls%lu", protocol::kMappingPrefix, pid);
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE | FILE_MAP_READ, FALSE, name);
+  const tessark::KernelHandle mapping(
+      OpenFileMappingW(FILE_MAP_WRITE | FILE_MAP_READ, FALSE, name));
   if (!mapping) return false;
-  void* view =
-      MapViewOfFile(mapping, FILE_MAP_WRITE | FILE_MAP_READ, 0, 0, sizeof(protocol::Shared));
-  CloseHandle(mapping);
+  tessark::driver::MappedView view(
+      MapViewOfFile(mapping.get(), FILE_MAP_WRITE | FILE_MAP_READ, 0, 0, sizeof(protocol::Shared)));
   if (!view) return false;
-  auto* shared = static_cast<protocol::Shared*>(view);
-  if (shared->version != protocol::kVersion) {
-    UnmapViewOfFile(view);
-    return false;
-  }
+  if (static_cast<protocol::Shared*>(view.get())->version != protocol::kVersion) return false;
   std::swprintf(name, 64, L"%ls%lu", protocol::kReplyPrefix, pid);
-  g_reply = OpenEventW(EVENT_MODIFY_STATE, FALSE, name);
-  if (!g_reply) {
-    UnmapViewOfFile(view);
-    return false;
-  }
-  g_shared = shared;
+  tessark::KernelHandle reply(OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
+  if (!reply) return false;
+  // Kept for the rest of the process's life.
+  g_shared = static_cast<protocol::Shared*>(view.release());
+  g_reply = reply.release();
   g_request_message = RegisterWindowMessageW(protocol::kRequestMessage);
   PatchHelpImports();
   return true;

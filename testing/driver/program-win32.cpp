@@ -1,8 +1,8 @@
-#include "app/driver/program.h"
+#include "testing/driver/program.h"
 
 #include <utility>
 
-#include "app/driver/text.h"
+#include "testing/driver/text.h"
 
 namespace tessark::driver {
 
@@ -19,28 +19,23 @@ Program Program::Start(const std::filesystem::path& executable, const std::wstri
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     throw DriverError("cannot start " + Utf8(executable.wstring()) + ", error " +
                       std::to_string(GetLastError()));
-  CloseHandle(info.hThread);
-  return Program(info.hProcess, info.dwProcessId, info.dwThreadId, executable);
+  // The driver never needs the main thread's handle.
+  KernelHandle process(info.hProcess);
+  KernelHandle thread(info.hThread);
+  return Program(std::move(process), info.dwProcessId, info.dwThreadId, executable);
 }
 
-Program::Program(HANDLE process, DWORD process_id, DWORD thread_id,
+Program::Program(KernelHandle process, DWORD process_id, DWORD thread_id,
                  std::filesystem::path executable)
-    : process_(process),
+    : process_(std::move(process)),
       process_id_(process_id),
       thread_id_(thread_id),
       executable_(std::move(executable)) {}
 
-Program::Program(Program&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)),
-      process_id_(other.process_id_),
-      thread_id_(other.thread_id_),
-      executable_(std::move(other.executable_)) {}
-
 Program& Program::operator=(Program&& other) noexcept {
   if (this != &other) {
     Terminate();
-    if (process_) CloseHandle(process_);
-    process_ = std::exchange(other.process_, nullptr);
+    process_ = std::move(other.process_);
     process_id_ = other.process_id_;
     thread_id_ = other.thread_id_;
     executable_ = std::move(other.executable_);
@@ -48,30 +43,27 @@ Program& Program::operator=(Program&& other) noexcept {
   return *this;
 }
 
-Program::~Program() {
-  Terminate();
-  if (process_) CloseHandle(process_);
-}
+Program::~Program() { Terminate(); }
 
 bool Program::running() const {
-  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+  return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 DWORD Program::WaitForExit(Milliseconds timeout) const {
   if (!process_) throw DriverError("no process to wait for");
-  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+  if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
     throw DriverError(Utf8(executable_.filename().wstring()) + " (process " +
                       std::to_string(process_id_) + ") still runs after " +
                       std::to_string(timeout.count()) + " ms");
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 
 void Program::Terminate() {
   if (!running()) return;
-  TerminateProcess(process_, 1);
-  WaitForSingleObject(process_, 10000);
+  TerminateProcess(process_.get(), 1);
+  WaitForSingleObject(process_.get(), 10000);
 }
 
 std::filesystem::path OwnFolder() {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app/driver/dialogs.h"
-#include "app/driver/probe.h"
-#include "app/driver/program.h"
-#include "app/driver/window.h"
+#include "testing/driver/dialogs.h"
+#include "testing/driver/probe.h"
+#include "testing/driver/program.h"
+#include "testing/driver/window.h"
 
 namespace tessark::e2e {
 

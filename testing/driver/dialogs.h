@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/driver/probe.h"
-#include "app/driver/program.h"
-#include "app/driver/window.h"
+#include "testing/driver/probe.h"
+#include "testing/driver/program.h"
+#include "testing/driver/window.h"
 
 namespace tessark::driver {
 

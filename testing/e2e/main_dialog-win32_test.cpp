@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/driver/dialogs.h"
-#include "app/e2e/tessark_session.h"
+#include "testing/driver/dialogs.h"
+#include "testing/e2e/tessark_session.h"
 
 namespace tessark::e2e {
 namespace {

@@ -1,8 +1,8 @@
-#include "app/e2e/tessark_session.h"
+#include "testing/e2e/tessark_session.h"
 
 #include <windows.h>
 
-#include "app/driver/text.h"
+#include "testing/driver/text.h"
 
 namespace tessark::e2e {
 std::filesystem::path BuiltProgram() { return driver::OwnFolder() / "Tessark.exe"; }

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/driver/probe_protocol.h"
-#include "app/driver/wait.h"
-#include "app/driver/window.h"
+#include "platform/scoped_handle.h"
+#include "testing/driver/owners.h"
+#include "testing/driver/probe_protocol.h"
+#include "testing/driver/wait.h"
+#include "testing/driver/window.h"
 
 namespace tessark::driver {
 
@@ -58,11 +60,10 @@ class Probe {
   // thread that owns `window` and waits until it answers there.
   static Probe Attach(const Window& window, Milliseconds timeout = kDefaultTimeout);
 
-  Probe(Probe&& other) noexcept;
+  Probe(Probe&& other) noexcept = default;
   Probe& operator=(Probe&&) = delete;
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
-  ~Probe();
 
   // GetSystemMenu(window, FALSE)'s items, in order; throws when the window
   // has no system menu.
@@ -85,16 +86,18 @@ class Probe {
   long patched_imports() const;
 
  private:
-  Probe(DWORD process_id, HWND window, HANDLE mapping, protocol::Shared* shared, HANDLE reply,
-        HHOOK hook);
+  Probe(DWORD process_id, HWND window, KernelHandle mapping, MappedView view, KernelHandle reply,
+        Hook hook);
   void Ask(protocol::Request request, HWND window, std::uint32_t argument, Milliseconds timeout);
+  protocol::Shared* shared() const { return static_cast<protocol::Shared*>(view_.get()); }
 
   DWORD process_id_;
   HWND window_;  // where requests are posted
-  HANDLE mapping_;
-  protocol::Shared* shared_;
-  HANDLE reply_;
-  HHOOK hook_;
+  // Given back in the reverse order: the hook first, the mapping last.
+  KernelHandle mapping_;
+  KernelHandle reply_;
+  MappedView view_;
+  Hook hook_;
   UINT request_message_;
   long sequence_ = 0;
 };

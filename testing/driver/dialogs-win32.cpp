@@ -1,6 +1,6 @@
-#include "app/driver/dialogs.h"
+#include "testing/driver/dialogs.h"
 
-#include "app/driver/text.h"
+#include "testing/driver/text.h"
 
 namespace tessark::driver {
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/driver/owners.h"
+
 namespace {
 
 constexpr int kOpenButton = 1000;
@@ -144,12 +146,11 @@ INT_PTR CALLBACK TrackMain(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   g_big_icon = MakeIcon(32);
   g_small_icon = MakeIcon(16);
-  HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, HelpFilter, nullptr, GetCurrentThreadId());
+  const tessark::driver::Hook filter(
+      SetWindowsHookExW(WH_MSGFILTER, HelpFilter, nullptr, GetCurrentThreadId()));
   Template main(L"Driver fixture", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
                 160, 60);
   main.AddButton(kOpenButton, L"Open", 10, 20);
   main.AddButton(kStopButton, L"Stop", 85, 20);
-  auto result = DialogBoxIndirectParamW(instance, main.get(), nullptr, TrackMain, 0);
-  UnhookWindowsHookEx(filter);
-  return static_cast<int>(result);
+  return static_cast<int>(DialogBoxIndirectParamW(instance, main.get(), nullptr, TrackMain, 0));
 }

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/driver/wait.h"
+#include "platform/scoped_handle.h"
+#include "testing/driver/wait.h"
 
 namespace tessark::driver {
 
@@ -18,7 +19,8 @@ class Program {
   static Program Start(const std::filesystem::path& executable, const std::wstring& arguments = {},
                        const std::filesystem::path& working_directory = {});
 
-  Program(Program&& other) noexcept;
+  Program(Program&& other) noexcept = default;
+  // Ends the process this object held first.
   Program& operator=(Program&& other) noexcept;
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -38,9 +40,10 @@ class Program {
   void Terminate();
 
  private:
-  Program(HANDLE process, DWORD process_id, DWORD thread_id, std::filesystem::path executable);
+  Program(KernelHandle process, DWORD process_id, DWORD thread_id,
+          std::filesystem::path executable);
 
-  HANDLE process_ = nullptr;
+  KernelHandle process_;
   DWORD process_id_ = 0;
   DWORD thread_id_ = 0;
   std::filesystem::path executable_;

@@ -1,10 +1,10 @@
-#include "app/driver/probe.h"
+#include "testing/driver/probe.h"
 
 #include <cwchar>
 #include <utility>
 
-#include "app/driver/program.h"
-#include "app/driver/text.h"
+#include "testing/driver/program.h"
+#include "testing/driver/text.h"
 
 namespace tessark::driver {
 namespace {
@@ -55,98 +55,73 @@ Probe Probe::Attach(const Window& window, Milliseconds timeout) {
       reinterpret_cast<void*>(GetProcAddress(module, protocol::kHookName)));
   if (!procedure) throw DriverError("the probe DLL has no hook procedure");
 
-  HANDLE mapping =
+  KernelHandle mapping(
       CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(protocol::Shared),
-                         ObjectName(protocol::kMappingPrefix, process_id).c_str());
+                         ObjectName(protocol::kMappingPrefix, process_id).c_str()));
   if (!mapping)
     throw DriverError("cannot create the probe's mapping, error " + std::to_string(GetLastError()));
-  auto* shared = static_cast<protocol::Shared*>(
-      MapViewOfFile(mapping, FILE_MAP_WRITE | FILE_MAP_READ, 0, 0, sizeof(protocol::Shared)));
-  HANDLE reply =
-      CreateEventW(nullptr, FALSE, FALSE, ObjectName(protocol::kReplyPrefix, process_id).c_str());
-  if (!shared || !reply) {
-    if (shared) UnmapViewOfFile(shared);
-    if (reply) CloseHandle(reply);
-    CloseHandle(mapping);
+  MappedView view(
+      MapViewOfFile(mapping.get(), FILE_MAP_WRITE | FILE_MAP_READ, 0, 0, sizeof(protocol::Shared)));
+  KernelHandle reply(
+      CreateEventW(nullptr, FALSE, FALSE, ObjectName(protocol::kReplyPrefix, process_id).c_str()));
+  if (!view || !reply)
     throw DriverError("cannot set up the probe's shared memory, error " +
                       std::to_string(GetLastError()));
-  }
-  shared->version = protocol::kVersion;
+  static_cast<protocol::Shared*>(view.get())->version = protocol::kVersion;
 
-  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, procedure, module, thread_id);
-  if (!hook) {
-    DWORD error = GetLastError();
-    UnmapViewOfFile(shared);
-    CloseHandle(reply);
-    CloseHandle(mapping);
-    throw DriverError("cannot hook the program's thread, error " + std::to_string(error));
-  }
-  Probe probe(process_id, window.handle(), mapping, shared, reply, hook);
+  Hook hook(SetWindowsHookExW(WH_GETMESSAGE, procedure, module, thread_id));
+  if (!hook)
+    throw DriverError("cannot hook the program's thread, error " + std::to_string(GetLastError()));
+  Probe probe(process_id, window.handle(), std::move(mapping), std::move(view), std::move(reply),
+              std::move(hook));
   probe.Ask(protocol::Request::kHello, window.handle(), 0, timeout);
   return probe;
 }
 
-Probe::Probe(DWORD process_id, HWND window, HANDLE mapping, protocol::Shared* shared, HANDLE reply,
-             HHOOK hook)
+Probe::Probe(DWORD process_id, HWND window, KernelHandle mapping, MappedView view,
+             KernelHandle reply, Hook hook)
     : process_id_(process_id),
       window_(window),
-      mapping_(mapping),
-      shared_(shared),
-      reply_(reply),
-      hook_(hook),
+      mapping_(std::move(mapping)),
+      reply_(std::move(reply)),
+      view_(std::move(view)),
+      hook_(std::move(hook)),
       request_message_(RegisterWindowMessageW(protocol::kRequestMessage)),
       // A second probe for the same process shares the mapping: number on.
-      sequence_(shared->request_seq) {}
-
-Probe::Probe(Probe&& other) noexcept
-    : process_id_(other.process_id_),
-      window_(other.window_),
-      mapping_(std::exchange(other.mapping_, nullptr)),
-      shared_(std::exchange(other.shared_, nullptr)),
-      reply_(std::exchange(other.reply_, nullptr)),
-      hook_(std::exchange(other.hook_, nullptr)),
-      request_message_(other.request_message_),
-      sequence_(other.sequence_) {}
-
-Probe::~Probe() {
-  if (hook_) UnhookWindowsHookEx(hook_);
-  if (shared_) UnmapViewOfFile(shared_);
-  if (reply_) CloseHandle(reply_);
-  if (mapping_) CloseHandle(mapping_);
-}
+      sequence_(shared()->request_seq) {}
 
 void Probe::Ask(protocol::Request request, HWND window, std::uint32_t argument,
                 Milliseconds timeout) {
   const long sequence = ++sequence_;
-  shared_->request = static_cast<std::uint32_t>(request);
-  shared_->window = Value(window);
-  shared_->argument = argument;
+  shared()->request = static_cast<std::uint32_t>(request);
+  shared()->window = Value(window);
+  shared()->argument = argument;
   MemoryBarrier();
-  shared_->request_seq = sequence;
-  ResetEvent(reply_);
+  shared()->request_seq = sequence;
+  ResetEvent(reply_.get());
   // Posted to a window of the thread: a modal loop nested anywhere in the
   // program fetches it, and the hook answers before anyone else sees it.
   HWND target = IsWindow(window_) ? window_ : window;
   Window(target).post(request_message_, static_cast<WPARAM>(sequence), 0);
   const bool answered = PollUntil(
       [&] {
-        WaitForSingleObject(reply_, static_cast<DWORD>(kPollStep.count()));
-        return shared_->reply_seq == sequence;
+        WaitForSingleObject(reply_.get(), static_cast<DWORD>(kPollStep.count()));
+        return shared()->reply_seq == sequence;
       },
       timeout);
   if (!answered)
     throw DriverError("the probe in process " + std::to_string(process_id_) +
                       " did not answer request " + std::to_string(static_cast<unsigned>(request)) +
                       " within " + std::to_string(timeout.count()) + " ms");
-  if (shared_->status == 1) throw DriverError("the probe found no such window");
+  if (shared()->status == 1) throw DriverError("the probe found no such window");
 }
 
 std::vector<MenuEntry> Probe::system_menu(const Window& window) {
   Ask(protocol::Request::kSystemMenu, window.handle(), 0, kDefaultTimeout);
-  if (shared_->status != 0) throw DriverError("the window has no system menu");
+  if (shared()->status != 0) throw DriverError("the window has no system menu");
   std::vector<MenuEntry> entries;
-  for (std::uint32_t i = 0; i < shared_->menu_count; ++i) {
-    const protocol::MenuItem& item = shared_->menu[i];
+  for (std::uint32_t i = 0; i < shared()->menu_count; ++i) {
+    const protocol::MenuItem& item = shared()->menu[i];
     MenuEntry entry;
     entry.id = item.id;
     entry.separator = (item.type & MFT_SEPARATOR) != 0;
@@ -161,7 +136,7 @@ std::vector<MenuEntry> Probe::system_menu(const Window& window) {
 
 WindowIcons Probe::icons(const Window& window) {
   Ask(protocol::Request::kIcons, window.handle(), 0, kDefaultTimeout);
-  const protocol::Icons& raw = shared_->icons;
+  const protocol::Icons& raw = shared()->icons;
   WindowIcons icons;
   icons.big = Convert(raw.big);
   icons.small = Convert(raw.small);
@@ -173,17 +148,17 @@ WindowIcons Probe::icons(const Window& window) {
 
 void Probe::set_modifiers(unsigned modifiers) {
   Ask(protocol::Request::kSetModifiers, window_, modifiers, kDefaultTimeout);
-  if (shared_->status != 0) throw DriverError("the probe could not set the key state");
+  if (shared()->status != 0) throw DriverError("the probe could not set the key state");
 }
 
-long Probe::help_call_count() const { return shared_->help_count; }
+long Probe::help_call_count() const { return shared()->help_count; }
 
 std::vector<HelpCall> Probe::help_calls() const {
-  long count = shared_->help_count;
+  long count = shared()->help_count;
   if (count > static_cast<long>(protocol::kMaxHelpCalls)) count = protocol::kMaxHelpCalls;
   std::vector<HelpCall> calls;
   for (long i = 0; i < count; ++i) {
-    const protocol::HelpCall& raw = shared_->help[i];
+    const protocol::HelpCall& raw = shared()->help[i];
     HelpCall call;
     call.window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(raw.window));
     call.command = raw.command;
@@ -206,8 +181,8 @@ std::vector<HelpCall> Probe::help_calls() const {
   return calls;
 }
 
-void Probe::set_help_mode(HelpMode mode) { shared_->help_mode = static_cast<long>(mode); }
+void Probe::set_help_mode(HelpMode mode) { shared()->help_mode = static_cast<long>(mode); }
 
-long Probe::patched_imports() const { return shared_->imports_patched; }
+long Probe::patched_imports() const { return shared()->imports_patched; }
 
 }  // namespace tessark::driver

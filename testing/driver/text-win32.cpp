@@ -1,4 +1,4 @@
-#include "app/driver/text.h"
+#include "testing/driver/text.h"
 
 #include <windows.h>
 

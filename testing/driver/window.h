@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/driver/wait.h"
+#include "testing/driver/wait.h"
 
 namespace tessark::driver {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/driver/dialogs.h"
-#include "app/driver/text.h"
-#include "app/e2e/tessark_session.h"
+#include "testing/driver/dialogs.h"
+#include "testing/driver/text.h"
+#include "testing/e2e/tessark_session.h"
 
 namespace tessark::e2e {
 namespace {

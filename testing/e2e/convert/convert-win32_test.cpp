@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/driver/dialogs.h"
-#include "app/driver/text.h"
-#include "app/e2e/tessark_session.h"
+#include "testing/driver/dialogs.h"
+#include "testing/driver/text.h"
+#include "testing/e2e/tessark_session.h"
 #include "bitmap/bitmap_raster.h"
 #include "core/memory_raster.h"
 #include "core/render.h"

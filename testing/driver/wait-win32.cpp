@@ -1,4 +1,4 @@
-#include "app/driver/wait.h"
+#include "testing/driver/wait.h"
 
 #include <thread>
 

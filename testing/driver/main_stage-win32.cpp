@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/driver/dialogs.h"
-#include "app/driver/program.h"
-#include "app/driver/stage.h"
-#include "app/driver/window.h"
+#include "testing/driver/dialogs.h"
+#include "testing/driver/program.h"
+#include "testing/driver/stage.h"
+#include "testing/driver/window.h"
 
 using tessark::driver::StageStep;
 using tessark::driver::Union;
