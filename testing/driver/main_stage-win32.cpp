@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "res/resource_ids.h"
 #include "testing/driver/dialogs.h"
 #include "testing/driver/program.h"
+#include "testing/driver/resources.h"
 #include "testing/driver/stage.h"
 #include "testing/driver/window.h"
 
@@ -26,11 +28,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (!argv || argc != 3) return 2;
   const std::filesystem::path folder = argv[2];
   try {
+    // The windows are found by the captions in the program's own resources.
+    const tessark::driver::ProgramResources resources(argv[1]);
     auto program = tessark::driver::Program::Start(argv[1]);
-    Window main = tessark::driver::WaitForDialog(program.process_id(), "Tessark");
+    Window main =
+        tessark::driver::WaitForDialog(program.process_id(), resources.Dialog(IDD_CONVERT).caption);
     tessark::driver::WaitSettled(program, main);
-    main.post_syscommand(0x0010);
-    Window about = tessark::driver::WaitForDialog(program.process_id(), "关于Tessark");
+    main.post_syscommand(ID_SYS_ABOUT);
+    Window about =
+        tessark::driver::WaitForDialog(program.process_id(), resources.Dialog(IDD_ABOUT).caption);
     tessark::driver::WaitSteady([&] { return about.visible(); }, "the About box shown",
                                 std::chrono::milliseconds(300));
     StageStep(folder, "about", Union(main.rect(), about.rect()));

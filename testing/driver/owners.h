@@ -1,7 +1,7 @@
-// Owners, in the manner of platform/scoped_handle.h, of the two things the
-// driver, its probe DLL and its fixture borrow from the system besides
-// kernel handles (KernelHandle owns those): a view of a file mapping and a
-// message hook. Each gives back what it holds when it ends, on every path.
+// Owners, in the manner of platform/scoped_handle.h, of what the driver, its
+// probe DLL and its fixture borrow from the system besides kernel handles
+// (KernelHandle owns those): a view of a file mapping, a message hook and a
+// loaded module. Each gives back what it holds when it ends, on every path.
 #pragma once
 
 #include <windows.h>
@@ -23,5 +23,12 @@ struct HookTraits {
   static bool Close(Handle hook) noexcept { return UnhookWindowsHookEx(hook) != FALSE; }
 };
 using Hook = ScopedHandle<HookTraits>;
+
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool Close(Handle module) noexcept { return FreeLibrary(module) != FALSE; }
+};
+using Module = ScopedHandle<ModuleTraits>;
 
 }  // namespace tessark::driver

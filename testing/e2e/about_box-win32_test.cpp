@@ -18,15 +18,24 @@ TEST(AboutBox, OpensOwnedByTheMainDialogWhichWaitsDisabled) {
   EXPECT_EQ(*about.owner(), session.main());
   EXPECT_FALSE(session.main().enabled());
   EXPECT_TRUE(about.enabled());
-  EXPECT_EQ(about.control(IDOK, L"Button").text(), "确定");
+  const driver::DialogTexts texts = Resources().Dialog(IDD_ABOUT);
+  EXPECT_EQ(about.control(IDOK, L"Button").text(), texts.control(IDOK));
   EXPECT_EQ(about.control(IDOK).style() & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
 
-  std::vector<std::string> texts;
-  for (const Window& child : about.children())
-    if (child.class_name() == "Static" && (child.style() & SS_TYPEMASK) != SS_ICON)
-      texts.push_back(child.text());
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0], "Tessark 1.0 版");
+  // Every control of the template is there, in its order, with its text.
+  const std::vector<Window> children = about.children();
+  ASSERT_EQ(children.size(), texts.controls.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const driver::TemplateControl& control = texts.controls[i];
+    SCOPED_TRACE(control.text);
+    EXPECT_EQ(children[i].class_name(), control.window_class);
+    EXPECT_EQ(static_cast<std::int16_t>(children[i].control_id()), control.id);
+    const bool icon =
+        (children[i].style() & SS_TYPEMASK) == SS_ICON && control.window_class == "Static";
+    if (!icon) {
+      EXPECT_EQ(children[i].text(), control.text);
+    }
+  }
   EXPECT_FALSE(driver::MessageDialog::Find(session.program()).has_value());
 
   about.control(IDOK).click();
@@ -64,7 +73,7 @@ TEST_P(AboutBoxClose, LeavesTheMainDialogEnabledAndActive) {
   driver::WaitGone(about, "the About box");
   session.Settle();
   EXPECT_TRUE(session.program().running());
-  EXPECT_EQ(session.main().text(), "Tessark");
+  EXPECT_EQ(session.main().text(), MainCaption());
   // Activation follows the box's end; the focus comes back to the button.
   const Window button = session.main().control(kConvertButton);
   driver::WaitUntil(
@@ -99,7 +108,7 @@ TEST_P(SystemCommand, OpensAboutOnlyForItsIdentifierWithAnyLowBits) {
   Session session;
   session.main().post_syscommand(GetParam().command);
   if (GetParam().opens_about) {
-    Window about = driver::WaitForDialog(session.program().process_id(), kAboutCaption);
+    Window about = driver::WaitForDialog(session.program().process_id(), AboutCaption());
     about.control(IDOK).click();
   }
   session.Settle();
@@ -107,9 +116,9 @@ TEST_P(SystemCommand, OpensAboutOnlyForItsIdentifierWithAnyLowBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Identifiers, SystemCommand,
-                         testing::Values(CommandCase{"About", 0x0010, true},
-                                         CommandCase{"AboutLowBits", 0x001F, true},
-                                         CommandCase{"Next", 0x0020, false}),
+                         testing::Values(CommandCase{"About", ID_SYS_ABOUT, true},
+                                         CommandCase{"AboutLowBits", ID_SYS_ABOUT | 0xF, true},
+                                         CommandCase{"Next", ID_SYS_ABOUT + 0x10, false}),
                          CaseName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/framework/layer_ids.h"
 #include "testing/driver/dialogs.h"
 #include "testing/driver/text.h"
 #include "testing/e2e/tessark_session.h"
@@ -15,7 +16,7 @@ namespace {
 using driver::MessageDialog;
 using driver::Window;
 
-constexpr char kHelpFailed[] = "启动帮助失败。";
+std::string HelpFailed() { return Resources().String(IDS_LAYER_HELP_FAILED); }
 
 // The executable's path with its extension replaced by ".HLP".
 std::string HelpPathOf(const std::filesystem::path& executable) {
@@ -41,8 +42,8 @@ TEST_P(HelpKey, CallsHelpForTheDialogInFrontAndReportsTheFailure) {
 
   driver::PressKey(front, VK_F1);
   MessageDialog box = MessageDialog::Wait(session.program());
-  EXPECT_EQ(box.text(), kHelpFailed);
-  EXPECT_EQ(box.caption(), "Tessark");
+  EXPECT_EQ(box.text(), HelpFailed());
+  EXPECT_EQ(box.caption(), ProgramTitle());
   EXPECT_EQ(box.icon(session.probe()), driver::StandardIcon::kExclamation);
   EXPECT_EQ(box.buttons(), std::vector<int>{IDOK});
   ASSERT_TRUE(box.window().owner().has_value());
@@ -71,10 +72,11 @@ TEST_P(HelpKey, CallsHelpForTheDialogInFrontAndReportsTheFailure) {
   EXPECT_EQ(session.probe().help_call_count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, HelpKey,
-                         testing::Values(FrontCase{"MainDialog", false, 0x20066},
-                                         FrontCase{"AboutBox", true, 0x20064}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, HelpKey,
+    testing::Values(FrontCase{"MainDialog", false, HID_BASE_RESOURCE + IDD_CONVERT},
+                    FrontCase{"AboutBox", true, HID_BASE_RESOURCE + IDD_ABOUT}),
+    CaseName());
 
 struct ModifierCase {
   const char* name;
@@ -117,11 +119,11 @@ TEST_P(ProgramName, GivesTheMessageBoxCaptionAndTheHelpFile) {
   {
     Session session(copy);
     session.RequireHelpCapture();
-    EXPECT_EQ(session.main().text(), "Tessark");
+    EXPECT_EQ(session.main().text(), MainCaption());
     driver::PressKey(session.main(), VK_F1);
     MessageDialog box = MessageDialog::Wait(session.program());
     EXPECT_EQ(box.caption(), GetParam().title);
-    EXPECT_EQ(box.text(), kHelpFailed);
+    EXPECT_EQ(box.text(), HelpFailed());
     std::vector<driver::HelpCall> calls = session.probe().help_calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].file, HelpPathOf(copy));

@@ -14,7 +14,8 @@ using driver::Window;
 TEST(MainDialog, HasTheCaptionAndOneButton) {
   Session session;
   const Window& main = session.main();
-  EXPECT_EQ(main.text(), "Tessark");
+  const driver::DialogTexts texts = Resources().Dialog(IDD_CONVERT);
+  EXPECT_EQ(main.text(), texts.caption);
   // The template's style; the system adds WS_CLIPSIBLINGS to a top-level window.
   constexpr DWORD kTemplateStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   EXPECT_EQ(main.style() & kTemplateStyle, kTemplateStyle);
@@ -28,7 +29,7 @@ TEST(MainDialog, HasTheCaptionAndOneButton) {
   const Window& button = children[0];
   EXPECT_EQ(button.control_id(), kConvertButton);
   EXPECT_EQ(button.class_name(), "Button");
-  EXPECT_EQ(button.text(), "Tessark");
+  EXPECT_EQ(button.text(), texts.control(kConvertButton));
   EXPECT_EQ(button.style() & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
   EXPECT_NE(button.style() & WS_TABSTOP, 0u);
   EXPECT_TRUE(button.visible());
@@ -52,7 +53,7 @@ TEST(MainDialog, SystemMenuEndsWithSeparatorAndAbout) {
   EXPECT_TRUE(separator.separator);
   EXPECT_FALSE(about.separator);
   EXPECT_EQ(about.id, kAboutCommand);
-  EXPECT_EQ(about.text, "关于Tessark");
+  EXPECT_EQ(about.text, Resources().String(IDS_ABOUT_ITEM));
   EXPECT_FALSE(about.disabled);
   // The platform's own Close entry stays in front of them.
   bool has_close = false;

@@ -7,6 +7,15 @@
 namespace tessark::e2e {
 std::filesystem::path BuiltProgram() { return driver::OwnFolder() / "Tessark.exe"; }
 
+const driver::ProgramResources& Resources() {
+  static const driver::ProgramResources resources(BuiltProgram());
+  return resources;
+}
+
+std::string MainCaption() { return Resources().Dialog(IDD_CONVERT).caption; }
+std::string AboutCaption() { return Resources().Dialog(IDD_ABOUT).caption; }
+std::string ProgramTitle() { return driver::Utf8(BuiltProgram().stem().wstring()); }
+
 ScratchFolder::ScratchFolder() {
   static int count = 0;
   path_ = std::filesystem::temp_directory_path() /
@@ -29,12 +38,12 @@ std::filesystem::path ScratchFolder::CopyOfProgram(const std::string& file_name)
 
 Session::Session(const std::filesystem::path& executable)
     : program_(driver::Program::Start(executable)),
-      main_(driver::WaitForDialog(program_.process_id(), kMainCaption)),
+      main_(driver::WaitForDialog(program_.process_id(), MainCaption())),
       probe_(driver::Probe::Attach(main_)) {}
 
 driver::Window Session::OpenAbout() {
   main_.post_syscommand(kAboutCommand);
-  return driver::WaitForDialog(program_.process_id(), kAboutCaption);
+  return driver::WaitForDialog(program_.process_id(), AboutCaption());
 }
 
 void Session::RequireHelpCapture() const {

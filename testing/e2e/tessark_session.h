@@ -7,20 +7,29 @@
 #include <optional>
 #include <string>
 
+#include "res/resource_ids.h"
 #include "testing/driver/dialogs.h"
 #include "testing/driver/probe.h"
 #include "testing/driver/program.h"
+#include "testing/driver/resources.h"
 #include "testing/driver/window.h"
 
 namespace tessark::e2e {
 
-inline constexpr char kMainCaption[] = "Tessark";
-inline constexpr char kAboutCaption[] = "关于Tessark";
-inline constexpr int kConvertButton = 1000;
-inline constexpr UINT kAboutCommand = 0x0010;
+inline constexpr int kConvertButton = IDC_CONVERT;
+inline constexpr UINT kAboutCommand = ID_SYS_ABOUT;
 
 // Tessark.exe as built, beside the test program.
 std::filesystem::path BuiltProgram();
+
+// The resources of the built program, read once: the texts the tests look
+// for on screen come from there.
+const driver::ProgramResources& Resources();
+// UTF-8, as the driver reads windows.
+std::string MainCaption();
+std::string AboutCaption();
+// The title that the program takes from its file name, Tessark.exe.
+std::string ProgramTitle();
 
 // A folder of the test's own under the temporary folder, removed afterwards.
 class ScratchFolder {

@@ -15,13 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "testing/driver/dialogs.h"
-#include "testing/driver/text.h"
-#include "testing/e2e/tessark_session.h"
 #include "bitmap/bitmap_raster.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
+#include "platform/file.h"
+#include "platform/framework/layer_ids.h"
 #include "testing/bmp_fixture.h"
+#include "testing/driver/dialogs.h"
+#include "testing/driver/text.h"
+#include "testing/e2e/tessark_session.h"
 
 namespace tessark::e2e {
 namespace {
@@ -274,7 +276,7 @@ TEST(FileDialogOfTheCommand, RefusesTheNameOfAFileThatDoesNotExist) {
   MessageDialog refusal = MessageDialog::Wait(session.program());
   ASSERT_TRUE(refusal.window().owner().has_value());
   EXPECT_EQ(*refusal.window().owner(), dialog.window());
-  EXPECT_NE(refusal.caption(), "Tessark");
+  EXPECT_NE(refusal.caption(), ProgramTitle());
   refusal.Press(IDOK);
   refusal.WaitClosed();
   EXPECT_TRUE(dialog.window().exists() && dialog.window().visible());
@@ -292,8 +294,8 @@ struct FailCase {
   const wchar_t* typed;  // the file typed in, in the scratch folder
   // Makes the files of the case in the folder.
   void (*prepare)(const fs::path& folder);
-  // The box's text, with "%1" for the path named in it.
-  const char* text;
+  // The string whose text the box shows, with "%1" for the path named in it.
+  UINT text;
   const wchar_t* named;  // the file in the folder that the box names
 };
 
@@ -340,8 +342,8 @@ std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& folder
   return files;
 }
 
-std::string Named(const char* pattern, const std::string& path) {
-  std::string text = pattern;
+std::string Named(UINT pattern, const std::string& path) {
+  std::string text = Resources().String(pattern);
   text.replace(text.find("%1"), 2, path);
   return text;
 }
@@ -371,7 +373,7 @@ TEST_P(FailsAndConvertsAgain, ShowsTheStopBoxLeavesEverythingAsItWasAndConvertsA
 
   MessageDialog box = MessageDialog::Wait(session.program());
   EXPECT_EQ(box.text(), Named(c.text, Utf8(folder.path() / c.named)));
-  EXPECT_EQ(box.caption(), "Tessark");
+  EXPECT_EQ(box.caption(), ProgramTitle());
   EXPECT_EQ(box.icon(session.probe()), driver::StandardIcon::kHand);
   EXPECT_EQ(box.buttons(), std::vector<int>{IDOK});
   ASSERT_TRUE(box.window().owner().has_value());
@@ -390,9 +392,9 @@ TEST_P(FailsAndConvertsAgain, ShowsTheStopBoxLeavesEverythingAsItWasAndConvertsA
   EXPECT_EQ(ReadBytes(folder.path() / L"next.txt"), RenderCharPicture(picture.raster));
 }
 
-constexpr char kUnreadable[] = "无法将 %1 作为位图读取。";
-constexpr char kAccessDenied[] = "对 %1 的存取被拒绝。";
-constexpr char kWouldReplaceItself[] = "无法转换 %1：输出的文本文件与它同名，会覆盖这个文件本身。";
+constexpr UINT kUnreadable = IDS_LAYER_BITMAP_UNREADABLE;
+constexpr UINT kAccessDenied = IDS_LAYER_FILE_ERROR_BASE + CFileException::accessDenied;
+constexpr UINT kWouldReplaceItself = IDS_LAYER_OUTPUT_IS_INPUT;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailsAndConvertsAgain,

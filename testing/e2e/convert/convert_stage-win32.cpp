@@ -13,8 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "res/resource_ids.h"
 #include "testing/driver/dialogs.h"
 #include "testing/driver/program.h"
+#include "testing/driver/resources.h"
 #include "testing/driver/stage.h"
 #include "testing/driver/text.h"
 #include "testing/driver/window.h"
@@ -29,12 +31,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (!argv || argc != 4) return 2;
   const std::filesystem::path folder = argv[2];
   try {
+    // The windows are found by the captions in the program's own resources.
+    const tessark::driver::ProgramResources resources(argv[1]);
     auto program = tessark::driver::Program::Start(argv[1]);
-    Window main = tessark::driver::WaitForDialog(program.process_id(), "Tessark");
+    Window main =
+        tessark::driver::WaitForDialog(program.process_id(), resources.Dialog(IDD_CONVERT).caption);
     tessark::driver::WaitSettled(program, main);
     tessark::driver::BringToFront(main);
 
-    main.control(1000).click();
+    main.control(IDC_CONVERT).click();
     auto dialog = tessark::driver::FileDialog::Wait(program);
     dialog.Type(tessark::driver::Utf8(argv[3]));
     tessark::driver::WaitSteady([&] { return dialog.window().visible(); }, "the file dialog shown",
