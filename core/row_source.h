@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/raster.h"
 
@@ -28,7 +29,15 @@ class RasterRows final : public RowSource {
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override {
     const std::int32_t width = raster_.width();
-    for (std::int32_t x = 0; x < width; ++x) *out++ = raster_.pixel(x, y);
+    for (std::int32_t x = 0; x < width; ++x, ++out) {
+      // Stored from one register: copied as a struct, the three-byte colour
+      // goes through the stack in pieces that the processor cannot forward
+      // to the wider load after them, which costs more than the call.
+      const RgbColor c = raster_.pixel(x, y);
+      const std::uint32_t packed =
+          c.red | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16;
+      std::memcpy(static_cast<void*>(out), &packed, sizeof(RgbColor));
+    }
   }
 
  private:
