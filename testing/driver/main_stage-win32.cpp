@@ -7,55 +7,32 @@
 // console of its own would take the activation from the dialogs.
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <chrono>
 
 #include "res/resource_ids.h"
 #include "testing/driver/dialogs.h"
-#include "testing/driver/program.h"
-#include "testing/driver/resources.h"
 #include "testing/driver/stage.h"
 #include "testing/driver/window.h"
 
-using tessark::driver::StageStep;
-using tessark::driver::Union;
-using tessark::driver::Window;
+namespace driver = tessark::driver;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc != 3) return 2;
-  const std::filesystem::path folder = argv[2];
-  try {
-    // The windows are found by the captions in the program's own resources.
-    const tessark::driver::ProgramResources resources(argv[1]);
-    auto program = tessark::driver::Program::Start(argv[1]);
-    Window main =
-        tessark::driver::WaitForDialog(program.process_id(), resources.Dialog(IDD_CONVERT).caption);
-    tessark::driver::WaitSettled(program, main);
-    main.post_syscommand(ID_SYS_ABOUT);
-    Window about =
-        tessark::driver::WaitForDialog(program.process_id(), resources.Dialog(IDD_ABOUT).caption);
-    tessark::driver::WaitSteady([&] { return about.visible(); }, "the About box shown",
-                                std::chrono::milliseconds(300));
-    StageStep(folder, "about", Union(main.rect(), about.rect()));
+  return driver::RunStage("driver_stage", 0, [](driver::StageRun& run) {
+    run.main.post_syscommand(ID_SYS_ABOUT);
+    const driver::Window about =
+        driver::WaitForDialog(run.program.process_id(), run.resources.Dialog(IDD_ABOUT).caption);
+    driver::WaitSteady([&] { return about.visible(); }, "the About box shown",
+                       std::chrono::milliseconds(300));
+    driver::StageStep(run.folder, "about", driver::Union(run.main.rect(), about.rect()));
 
     about.control(IDOK).click();
-    tessark::driver::WaitSettled(program, main);
+    driver::WaitSettled(run.program, run.main);
     // The main dialog second: with no window manager, wine shows the first
     // window of a desktop inactive until an activation inside it, here the
     // About box's end.
-    tessark::driver::BringToFront(main);
-    tessark::driver::WaitSteady([&] { return GetForegroundWindow() == main.handle(); },
-                                "the main dialog in front", std::chrono::milliseconds(500));
-    StageStep(folder, "main", main.rect());
-
-    main.post_command(IDCANCEL);
-    program.WaitForExit();
-    return 0;
-  } catch (const std::exception& error) {
-    std::ofstream(folder / "stage-error.txt") << "driver_stage: " << error.what() << '\n';
-    return 1;
-  }
+    driver::BringToFront(run.main);
+    driver::WaitSteady([&] { return GetForegroundWindow() == run.main.handle(); },
+                       "the main dialog in front", std::chrono::milliseconds(500));
+    driver::StageStep(run.folder, "main", run.main.rect());
+  });
 }
