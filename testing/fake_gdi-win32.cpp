@@ -92,6 +92,33 @@ const GdiCalls kFakeCalls = {
     &FakeLoadImage, &FakeGetObject,    &FakeGetDc,        &FakeReleaseDc, &FakeCreateCompatibleDc,
     &FakeDeleteDc,  &FakeSelectObject, &FakeDeleteObject, &FakeGetPixel,  &FakeGetLastError};
 
+// The watch in place, if any.
+GdiWatch* watch = nullptr;
+
+HANDLE WINAPI WatchedLoadImage(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy,
+                               UINT flags) {
+  watch->bitmap = SystemGdiCalls().load_image(module, name, type, cx, cy, flags);
+  return watch->bitmap;
+}
+
+HDC WINAPI WatchedCreateCompatibleDc(HDC dc) {
+  watch->memory_dc = SystemGdiCalls().create_compatible_dc(dc);
+  return watch->memory_dc;
+}
+
+COLORREF WINAPI WatchedGetPixel(HDC dc, int x, int y) {
+  ++watch->pixel_reads;
+  return SystemGdiCalls().get_pixel(dc, x, y);
+}
+
+GdiCalls WatchedCalls() {
+  GdiCalls calls = SystemGdiCalls();
+  calls.load_image = &WatchedLoadImage;
+  calls.create_compatible_dc = &WatchedCreateCompatibleDc;
+  calls.get_pixel = &WatchedGetPixel;
+  return calls;
+}
+
 }  // namespace
 
 std::string FakeHandleName(const void* handle) {
@@ -112,5 +139,9 @@ ScopedFakeGdi::~ScopedFakeGdi() {
   answers = nullptr;
   call_log = nullptr;
 }
+
+ScopedGdiWatch::ScopedGdiWatch(GdiWatch& gdi_watch) : table_(WatchedCalls()) { watch = &gdi_watch; }
+
+ScopedGdiWatch::~ScopedGdiWatch() { watch = nullptr; }
 
 }  // namespace tessark::test_support

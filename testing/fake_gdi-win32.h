@@ -1,8 +1,9 @@
-// A stand-in for the USER and GDI calls through which a bitmap is loaded and
-// read (platform/gdi_calls-win32.h): it answers as the test says, makes up
-// handles that a call log can name, and logs every call with its arguments,
-// so that tests can check the exact calls and their order and provoke the
-// failures a real system will not produce on demand.
+// Stand-ins for the USER and GDI calls through which a bitmap is loaded and
+// read (platform/gdi_calls-win32.h). The fake answers as the test says,
+// makes up handles that a call log can name, and logs every call with its
+// arguments, so that tests can check the exact calls and their order and
+// provoke the failures a real system will not produce on demand. The watch
+// lets the real system answer and notes what it handed out.
 #pragma once
 
 #include <windows.h>
@@ -67,6 +68,26 @@ class ScopedFakeGdi {
   ~ScopedFakeGdi();
   ScopedFakeGdi(const ScopedFakeGdi&) = delete;
   ScopedFakeGdi& operator=(const ScopedFakeGdi&) = delete;
+
+ private:
+  ScopedGdiCalls table_;
+};
+
+// What the real system handed out through the watched calls.
+struct GdiWatch {
+  int pixel_reads = 0;
+  HANDLE bitmap = nullptr;  // made by the last LoadImageA
+  HDC memory_dc = nullptr;  // made by the last CreateCompatibleDC
+};
+
+// Makes the system's own calls, watched into `watch`, the active table for
+// the lifetime of the object; `watch` must outlive it.
+class ScopedGdiWatch {
+ public:
+  explicit ScopedGdiWatch(GdiWatch& watch);
+  ~ScopedGdiWatch();
+  ScopedGdiWatch(const ScopedGdiWatch&) = delete;
+  ScopedGdiWatch& operator=(const ScopedGdiWatch&) = delete;
 
  private:
   ScopedGdiCalls table_;

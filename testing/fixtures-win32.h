@@ -1,5 +1,5 @@
-// What the bitmap tests on the real system share: a file in the temporary
-// folder, and a hidden window whose DC the loader can borrow.
+// What tests on the real system share: a file in the temporary folder, and
+// a hidden window whose DC the loader can borrow.
 #pragma once
 
 #include <windows.h>
