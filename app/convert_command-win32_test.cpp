@@ -273,7 +273,7 @@ TEST_F(ConvertCommand, TheOutputIsNamedAfterTheChosenFile) {
     answers.chosen_name = c.name;
     Reset(answers);
     dialog_.PressConvert();
-    ASSERT_GE(state_.calls.size(), 6u);
+    ASSERT_GE(state_.calls.size(), 7u);  // the slice below reads the last seven
     const std::vector<std::string> writes = WriteCalls(c.output, 10, 1);
     EXPECT_EQ(std::vector<std::string>(state_.calls.end() - 7, state_.calls.end() - 4), writes);
     EXPECT_TRUE(state_.boxes.empty());
