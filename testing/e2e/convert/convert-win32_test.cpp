@@ -20,6 +20,7 @@
 #include "core/render.h"
 #include "platform/file.h"
 #include "platform/framework/layer_ids.h"
+#include "platform/scoped_handle.h"
 #include "testing/bmp_fixture.h"
 #include "testing/driver/dialogs.h"
 #include "testing/driver/text.h"
@@ -323,12 +324,11 @@ void ReadOnlyOutput(const fs::path& folder) {
   ASSERT_TRUE(SetFileAttributesW(text.c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine keeps the attribute in the file's permissions, which do not stop
   // the superuser.
-  HANDLE probe = CreateFileW(text.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
+  const FileHandle probe(CreateFileW(text.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (probe.valid())
     GTEST_SKIP() << "this user may write read-only files (the superuser under wine)";
-  }
 }
 
 // Every file below the folder with its bytes, to find anything changed.
