@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "platform/scoped_handle.h"
 #include "testing/driver/dialogs.h"
 #include "testing/driver/probe.h"
 #include "testing/driver/program.h"
@@ -308,6 +310,21 @@ TEST_P(ModifiedHelpKeyTest, ModifiersSetByTheProbeReachTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modifiers, ModifiedHelpKeyTest, testing::Values(kShift, kControl, kAlt));
+
+// The process belongs to one Program at a time: a moved-from one ends
+// nothing, and the last owner ends a program that still runs.
+TEST_F(DriverTest, TheLastOwnerOfAProgramEndsIt) {
+  const DWORD process_id = program().process_id();
+  const KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, process_id));
+  ASSERT_TRUE(process.valid()) << GetLastError();
+  std::optional<Program> owner(std::move(*program_));
+  program_.reset();
+  EXPECT_TRUE(owner->running());
+  EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(owner->process_id(), process_id);
+  owner.reset();
+  EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+}
 
 struct EndCase {
   const char* name;
