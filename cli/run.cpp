@@ -17,6 +17,7 @@
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/output_path.h"
+#include "platform/path_name.h"
 #include "bitmap/bmp_decoder.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
