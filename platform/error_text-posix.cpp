@@ -3,20 +3,11 @@
 // vary with the locale and the C library; they match the Windows build's
 // words for the same failures.
 #include <cerrno>
-#include <cstdint>
-#include <string>
 
-#include "platform/error_text.h"
-#include "platform/file.h"
+#include "platform/error_table.h"
 
 namespace tessark {
 namespace {
-
-struct ErrorEntry {
-  int code;
-  CFileException::Cause cause;
-  const char* text;  // nullptr: "system error N"
-};
 
 // badPath: a folder on the way is missing or not one; accessDenied: denied,
 // read-only, or a directory in the way. A code missing here is generic.
@@ -50,25 +41,8 @@ constexpr ErrorEntry kErrors[] = {
     {EPIPE, CFileException::generic, "broken pipe"},
 };
 
-const ErrorEntry* EntryOf(std::int32_t code) {
-  for (const ErrorEntry& entry : kErrors) {
-    if (entry.code == code) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-std::string SystemErrorText(std::int32_t code) {
-  const ErrorEntry* entry = EntryOf(code);
-  if (entry != nullptr && entry->text != nullptr) return entry->text;
-  return "system error " + std::to_string(code);
-}
+std::span<const ErrorEntry> SystemErrorTable() { return kErrors; }
 
 }  // namespace tessark
-
-CFileException::Cause CFileException::CauseFromOsError(std::int32_t code) noexcept {
-  if (code == 0) return none;
-  const tessark::ErrorEntry* entry = tessark::EntryOf(code);
-  return entry != nullptr ? entry->cause : generic;
-}

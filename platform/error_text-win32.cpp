@@ -3,20 +3,10 @@
 // language; these match the POSIX build's words for the same failures.
 #include <windows.h>
 
-#include <cstdint>
-#include <string>
-
-#include "platform/error_text.h"
-#include "platform/file.h"
+#include "platform/error_table.h"
 
 namespace tessark {
 namespace {
-
-struct ErrorEntry {
-  DWORD code;
-  CFileException::Cause cause;
-  const char* text;  // nullptr: "system error N"
-};
 
 // A code missing here is generic.
 constexpr ErrorEntry kErrors[] = {
@@ -72,25 +62,8 @@ constexpr ErrorEntry kErrors[] = {
     {ERROR_NO_DATA, CFileException::generic, "broken pipe"},
 };
 
-const ErrorEntry* EntryOf(std::int32_t code) {
-  for (const ErrorEntry& entry : kErrors) {
-    if (entry.code == static_cast<DWORD>(code)) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-std::string SystemErrorText(std::int32_t code) {
-  const ErrorEntry* entry = EntryOf(code);
-  if (entry != nullptr && entry->text != nullptr) return entry->text;
-  return "system error " + std::to_string(code);
-}
+std::span<const ErrorEntry> SystemErrorTable() { return kErrors; }
 
 }  // namespace tessark
-
-CFileException::Cause CFileException::CauseFromOsError(std::int32_t code) noexcept {
-  if (code == NO_ERROR) return none;
-  const tessark::ErrorEntry* entry = tessark::EntryOf(code);
-  return entry != nullptr ? entry->cause : generic;
-}

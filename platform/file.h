@@ -51,8 +51,8 @@ class CFileException : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
 
   // Sorts a system error code (a Win32 error on Windows, an errno value on
-  // POSIX) into a cause; codes that no cause claims are `generic`. Defined
-  // with the platform's table of error codes (error_text-*.cpp).
+  // POSIX) into a cause; codes that no cause claims are `generic`. The
+  // platform's table of error codes says which (error_table.h).
   static Cause CauseFromOsError(std::int32_t code) noexcept;
 
   // The cause in plain English, for instance "access was denied".
