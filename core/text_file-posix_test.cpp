@@ -17,9 +17,6 @@
 namespace tessark {
 namespace {
 
-using test_support::CallNames;
-using test_support::FakeFiles;
-
 class TextFilePosixTest : public testing::Test {
  protected:
   CFileException Failure(const std::string& path, const std::string& text) {
@@ -32,17 +29,11 @@ class TextFilePosixTest : public testing::Test {
     return CFileException(CFileException::none, 0, "");
   }
 
-  // The names of the calls made.
-  std::vector<std::string> CallsMade() const { return CallNames(log_); }
-  // A fresh run.
-  void Reset() {
-    sys_ = FakeFiles{};
-    log_.clear();
-  }
+  std::vector<std::string> CallsMade() const { return fake_.CallsMade(); }
+  void Reset() { fake_.Reset(); }
 
-  FakeFiles sys_;
-  std::vector<std::string> log_;
-  test_support::ScopedFakeFiles fake_{sys_, log_};
+  test_support::FakeFileSystem fake_;
+  test_support::FakeFiles& sys_ = fake_.answers;
 };
 
 TEST_F(TextFilePosixTest, OpensForWritingWithCreateAndTruncateAndNoLock) {

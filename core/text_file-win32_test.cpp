@@ -15,9 +15,6 @@
 namespace tessark {
 namespace {
 
-using test_support::CallNames;
-using test_support::FakeFiles;
-
 class TextFileWin32Test : public testing::Test {
  protected:
   CFileException Failure(const std::string& path, const std::string& text) {
@@ -30,17 +27,11 @@ class TextFileWin32Test : public testing::Test {
     return CFileException(CFileException::none, 0, "");
   }
 
-  // The names of the calls made.
-  std::vector<std::string> CallsMade() const { return CallNames(log_); }
-  // A fresh run.
-  void Reset() {
-    sys_ = FakeFiles{};
-    log_.clear();
-  }
+  std::vector<std::string> CallsMade() const { return fake_.CallsMade(); }
+  void Reset() { fake_.Reset(); }
 
-  FakeFiles sys_;
-  std::vector<std::string> log_;
-  test_support::ScopedFakeFiles fake_{sys_, log_};
+  test_support::FakeFileSystem fake_;
+  test_support::FakeFiles& sys_ = fake_.answers;
 };
 
 using Calls = std::vector<std::string>;

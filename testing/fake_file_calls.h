@@ -91,4 +91,22 @@ class ScopedFakeFiles {
   ScopedFileCalls table_;
 };
 
+// The stand-in with a log of its own, for tests of the file calls alone.
+class FakeFileSystem {
+ public:
+  // The names of the calls made so far.
+  std::vector<std::string> CallsMade() const { return CallNames(log); }
+  // A fresh run: the answers as they start, nothing asked yet.
+  void Reset() {
+    answers = FakeFiles{};
+    log.clear();
+  }
+
+  FakeFiles answers;
+  std::vector<std::string> log;
+
+ private:
+  ScopedFakeFiles scope_{answers, log};
+};
+
 }  // namespace tessark::test_support
