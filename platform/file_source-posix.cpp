@@ -6,64 +6,33 @@
 #include <cerrno>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/file_source.h"
+#include "platform/file_source_parts.h"
 #include "platform/os_error.h"
-#include "platform/scoped_handle.h"
 
 namespace tessark {
+
+std::size_t ReadSomeAt(int fd, std::uint64_t offset, void* out, std::size_t count,
+                       std::string_view name) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, out, count, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowOsError("pread", errno, name);
+  }
+}
+
+std::size_t ReadSomeNext(int fd, void* out, std::size_t count, std::string_view name) {
+  for (;;) {
+    const ssize_t got = ::read(fd, out, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowOsError("read", errno, name);
+  }
+}
+
 namespace {
 
 constexpr const char kStandardInputName[] = "standard input";
-
-// A regular file read at offsets; owns its descriptor.
-class PositionedFileSource final : public ByteSource {
- public:
-  PositionedFileSource(UniqueFd fd, std::uint64_t size, std::string name)
-      : fd_(std::move(fd)), size_(size), name_(std::move(name)) {}
-
-  std::uint64_t size() const override { return size_; }
-
-  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
-    char* bytes = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t got =
-          ::pread(fd_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        ThrowOsError("pread", errno, name_);
-      }
-      if (got == 0) break;  // the file ends here (or was cut short meanwhile)
-      done += static_cast<std::size_t>(got);
-    }
-    return done;
-  }
-
- private:
-  UniqueFd fd_;
-  std::uint64_t size_;
-  std::string name_;
-};
-
-std::vector<std::uint8_t> ReadWhole(int fd, std::string_view name) {
-  std::vector<std::uint8_t> bytes;
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < 65536) bytes.resize(bytes.size() + (bytes.size() / 2) + 65536);
-    const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError("read", errno, name);
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  bytes.resize(used);
-  bytes.shrink_to_fit();
-  return bytes;
-}
 
 // A source over `fd`. `owned` holds `fd` when it was opened for the source,
 // and closes it on every path unless a positioned source takes it over;
@@ -78,8 +47,8 @@ std::unique_ptr<ByteSource> SourceOver(int fd, UniqueFd owned, std::string_view 
       owned.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
       if (!owned) ThrowOsError("fcntl", errno, name);
     }
-    return std::make_unique<PositionedFileSource>(
-        std::move(owned), static_cast<std::uint64_t>(info.st_size), std::string(name));
+    return PositionedSource(std::move(owned), static_cast<std::uint64_t>(info.st_size),
+                            std::string(name));
   }
   return std::make_unique<OwnedBytesSource>(ReadWhole(fd, name));
 }

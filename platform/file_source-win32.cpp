@@ -4,72 +4,45 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/file_source.h"
+#include "platform/file_source_parts.h"
 #include "platform/os_error.h"
-#include "platform/scoped_handle.h"
 
 namespace tessark {
+
+// At most 1 GiB a call: ReadFile counts in 32 bits.
+constexpr DWORD kMostPerRead = DWORD{1} << 30;
+
+std::size_t ReadSomeAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count,
+                       std::string_view name) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD ask = count > kMostPerRead ? kMostPerRead : static_cast<DWORD>(count);
+  DWORD got = 0;
+  if (!ReadFile(file, out, ask, &got, &where)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;
+    ThrowOsError("ReadFile", static_cast<std::int32_t>(code), name);
+  }
+  return got;
+}
+
+std::size_t ReadSomeNext(HANDLE file, void* out, std::size_t count, std::string_view name) {
+  const DWORD ask = count > kMostPerRead ? kMostPerRead : static_cast<DWORD>(count);
+  DWORD got = 0;
+  if (!ReadFile(file, out, ask, &got, nullptr)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;  // the writer is done
+    ThrowOsError("ReadFile", static_cast<std::int32_t>(code), name);
+  }
+  return got;
+}
+
 namespace {
 
 constexpr const char kStandardInputName[] = "standard input";
-
-class PositionedFileSource final : public ByteSource {
- public:
-  PositionedFileSource(FileHandle handle, std::uint64_t size, std::string name)
-      : handle_(std::move(handle)), size_(size), name_(std::move(name)) {}
-
-  std::uint64_t size() const override { return size_; }
-
-  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
-    char* bytes = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < count) {
-      const std::uint64_t at = offset + done;
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-      where.OffsetHigh = static_cast<DWORD>(at >> 32);
-      const std::size_t left = count - done;
-      const DWORD ask = left > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(left);
-      DWORD got = 0;
-      if (!ReadFile(handle_.get(), bytes + done, ask, &got, &where)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_HANDLE_EOF) break;
-        ThrowOsError("ReadFile", static_cast<std::int32_t>(code), name_);
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    return done;
-  }
-
- private:
-  FileHandle handle_;
-  std::uint64_t size_;
-  std::string name_;
-};
-
-std::vector<std::uint8_t> ReadWhole(HANDLE handle, std::string_view name) {
-  std::vector<std::uint8_t> bytes;
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < 65536) bytes.resize(bytes.size() + (bytes.size() / 2) + 65536);
-    const std::size_t room = bytes.size() - used;
-    DWORD got = 0;
-    if (!ReadFile(handle, bytes.data() + used,
-                  room > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(room), &got, nullptr)) {
-      const DWORD code = GetLastError();
-      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;  // the writer is done
-      ThrowOsError("ReadFile", static_cast<std::int32_t>(code), name);
-    }
-    if (got == 0) break;
-    used += got;
-  }
-  bytes.resize(used);
-  bytes.shrink_to_fit();
-  return bytes;
-}
 
 // A source over `handle`. `owned` holds `handle` when it was opened for the
 // source, and closes it on every path unless a positioned source takes it
@@ -87,8 +60,8 @@ std::unique_ptr<ByteSource> SourceOver(HANDLE handle, FileHandle owned, std::str
       }
       owned.reset(duplicate);
     }
-    return std::make_unique<PositionedFileSource>(
-        std::move(owned), static_cast<std::uint64_t>(size.QuadPart), std::string(name));
+    return PositionedSource(std::move(owned), static_cast<std::uint64_t>(size.QuadPart),
+                            std::string(name));
   }
   return std::make_unique<OwnedBytesSource>(ReadWhole(handle, name));
 }
