@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
 
 #include "testing/fake_file_calls.h"
+#include "testing/fake_gdi-win32.h"
 
 namespace tessark::test_support {
 namespace {
@@ -11,17 +11,13 @@ namespace {
 FakeFiles* g_answers = nullptr;
 std::vector<std::string>* g_calls = nullptr;
 
-// Made-up handles are 0x600 + the number of the CreateFileA call.
-constexpr std::uintptr_t kFileBase = 0x600;
-
-HANDLE FileHandle(int number) {
-  return reinterpret_cast<HANDLE>(kFileBase + static_cast<std::uintptr_t>(number));
-}
+// CreateFileA's handles are numbered by its calls: "file1", "file2".
+HANDLE MadeUpFile(int number) { return FakeHandle<HANDLE>(kFakeFile, number); }
 
 void Log(std::string call) { g_calls->push_back(std::move(call)); }
 
 void ExpectOurs(HANDLE handle) {
-  EXPECT_EQ(handle, FileHandle(g_answers->creates)) << FakeFileName(handle);
+  EXPECT_EQ(handle, MadeUpFile(g_answers->creates)) << FakeHandleName(handle);
 }
 
 DWORD WINAPI FakeGetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part) {
@@ -55,12 +51,12 @@ HANDLE WINAPI FakeCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_
     f.last_error = f.create_error;
     return INVALID_HANDLE_VALUE;
   }
-  return FileHandle(f.creates);
+  return MadeUpFile(f.creates);
 }
 
 BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
                           LPOVERLAPPED overlapped) {
-  Log("WriteFile(" + FakeFileName(file) + ", " + std::to_string(size) + ")");
+  Log("WriteFile(" + FakeHandleName(file) + ", " + std::to_string(size) + ")");
   ExpectOurs(file);
   FakeFiles& f = *g_answers;
   f.write_sizes.push_back(size);
@@ -76,7 +72,7 @@ BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
 }
 
 BOOL WINAPI FakeCloseHandle(HANDLE file) {
-  Log("CloseHandle(" + FakeFileName(file) + ")");
+  Log("CloseHandle(" + FakeHandleName(file) + ")");
   ExpectOurs(file);
   if (g_answers->close_fails) {
     g_answers->last_error = g_answers->close_error;
@@ -88,13 +84,6 @@ BOOL WINAPI FakeCloseHandle(HANDLE file) {
 DWORD WINAPI FakeGetLastError() { return g_answers->last_error; }
 
 }  // namespace
-
-std::string FakeFileName(HANDLE handle) {
-  if (handle == nullptr) return "NULL";
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  if (value <= kFileBase || value >= kFileBase + 0x100) return "unknown";
-  return "file" + std::to_string(value - kFileBase);
-}
 
 ScopedFakeFiles::ScopedFakeFiles(FakeFiles& answers, std::vector<std::string>& calls)
     : table_({&FakeGetFullPathName, &FakeCreateFile, &FakeWriteFile, &FakeCloseHandle,

@@ -21,9 +21,9 @@
 namespace tessark::test_support {
 
 #ifdef _WIN32
-// What the stand-in answers, and what it was asked. CreateFileA gives
-// "file1", "file2", ... numbered by its calls, so that a log tells the
-// handles of successive runs apart.
+// What the stand-in answers, and what it was asked. CreateFileA gives the
+// made-up handles "file1", "file2", ... (fake_gdi-win32.h) numbered by its
+// calls, so that a log tells the handles of successive runs apart.
 struct FakeFiles {
   DWORD create_error = 0;  // nonzero: CreateFileA fails with it
   bool write_fails = false;
@@ -51,8 +51,6 @@ struct FakeFiles {
   std::string written;  // every byte WriteFile stored
 };
 
-// "file1" for the handle of the first CreateFileA, "NULL" for none.
-std::string FakeFileName(HANDLE handle);
 #else
 // What the stand-in answers, and what it was asked. open gives descriptor
 // kFakeFd; the working folder is /work/dir.
