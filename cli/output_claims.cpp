@@ -3,9 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/output_path.h"
 #include "core/same_file_name.h"
 #include "platform/file_source.h"
+#include "platform/path_name.h"
 
 namespace tessark {
 namespace {

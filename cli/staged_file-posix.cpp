@@ -19,15 +19,12 @@
 #include <utility>
 
 #include "cli/staged_file.h"
-#include "core/output_path.h"
-#include "platform/file.h"
+#include "platform/os_error.h"
+#include "platform/path_name.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
-
-[[noreturn]] void ThrowOsError(int code, const std::string& name) {
-  throw CFileException(CFileException::CauseFromOsError(code), code, name);
-}
 
 // The temporary file to remove if a signal ends the process. Written only
 // while `g_interrupt_armed` is 0, read by the handler only while it is 1.
@@ -78,11 +75,12 @@ std::string FollowLinks(const std::string& target) {
   for (int hops = 0;; ++hops) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    if (hops >= 40) ThrowOsError(ELOOP, target);
+    if (hops >= 40) ThrowOsError("readlink", ELOOP, target);
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (length < 0) ThrowOsError(errno, target);
-    if (static_cast<std::size_t>(length) >= sizeof buffer) ThrowOsError(ENAMETOOLONG, target);
+    if (length < 0) ThrowOsError("readlink", errno, target);
+    if (static_cast<std::size_t>(length) >= sizeof buffer)
+      ThrowOsError("readlink", ENAMETOOLONG, target);
     std::string next(buffer, static_cast<std::size_t>(length));
     path = next.front() == '/' ? next : FolderOf(path) + next;
   }
@@ -123,13 +121,12 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists) {
-    if (S_ISDIR(info.st_mode)) ThrowOsError(EISDIR, target_);
+    if (S_ISDIR(info.st_mode)) ThrowOsError("open", EISDIR, target_);
     if (!S_ISREG(info.st_mode)) {
       // A device or a pipe: renaming over it would put a plain file in its
       // place (as root, even over /dev/null).
-      const int fd = OpenRetrying(target_.c_str(), O_WRONLY | O_CLOEXEC, 0);
-      if (fd < 0) ThrowOsError(errno, target_);
-      fd_ = fd;
+      file_.reset(OpenRetrying(target_.c_str(), O_WRONLY | O_CLOEXEC, 0));
+      if (!file_) ThrowOsError("open", errno, target_);
       direct_ = true;
       return;
     }
@@ -141,21 +138,21 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   // it ends up with.
   if (staging == Staging::kUnnamedWhereSupported) {
     const std::string where = folder_.empty() ? "." : folder_;
-    fd_ = OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    file_.reset(OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     // File systems (and kernels) without unnamed files say so in one of
     // these ways; any other failure is the folder's own.
-    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      ThrowOsError(errno, target_);
+    if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      ThrowOsError("open", errno, target_);
     }
   }
-  for (unsigned attempt = 0; fd_ < 0; ++attempt) {
+  for (unsigned attempt = 0; !file_; ++attempt) {
     std::string name = TemporaryName(folder_, attempt);
-    fd_ = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
+    file_.reset(OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file_) {
       temporary_ = std::move(name);
       ArmInterruptCleanup(temporary_);
     } else if (errno != EEXIST || attempt >= 100) {
-      ThrowOsError(errno, target_);
+      ThrowOsError("open", errno, target_);
     }
   }
 
@@ -166,26 +163,25 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   if (exists) {
     mode = info.st_mode & 07777;
     if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-      if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
+      if (::fchown(file_.get(), info.st_uid, info.st_gid) != 0) {
         // Not ours to give: the text is ours, and no set-ID bit should
         // stay on a file whose owner changed.
         mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-        if (::fchown(fd_, static_cast<uid_t>(-1), info.st_gid) != 0) mode &= 0777;
+        if (::fchown(file_.get(), static_cast<uid_t>(-1), info.st_gid) != 0) mode &= 0777;
       }
     }
   }
-  if (::fchmod(fd_, mode) != 0) {
+  if (::fchmod(file_.get(), mode) != 0) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("fchmod", code, target_);
   }
 }
 
 StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
   if (direct_ || temporary_.empty()) return;
   DisarmInterruptCleanup();
   ::unlink(temporary_.c_str());
@@ -193,36 +189,27 @@ void StagedFile::Discard() noexcept {
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t stored = ::write(fd_, bytes, size);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError(errno, target_);
-    }
-    if (stored == 0) ThrowOsError(ENOSPC, target_);
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-  }
+  WriteAll(file_.get(), data, size, target_, ENOSPC);
 }
 
 // The unnamed file gets a name: through /proc, which any user may use, or
 // with AT_EMPTY_PATH, which needs privilege but no /proc.
 void StagedFile::NameUnnamed() {
   char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.get());
   for (unsigned attempt = 0;; ++attempt) {
     std::string name = TemporaryName(folder_, attempt);
     // Armed before the name exists, so that no moment has a name unarmed.
     ArmInterruptCleanup(name);
     if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+        (errno == ENOENT &&
+         ::linkat(file_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
       temporary_ = std::move(name);
       return;
     }
     const int code = errno;
     DisarmInterruptCleanup();
-    if (code != EEXIST || attempt >= 100) ThrowOsError(code, target_);
+    if (code != EEXIST || attempt >= 100) ThrowOsError("linkat", code, target_);
   }
 }
 
@@ -235,13 +222,11 @@ void StagedFile::Commit() {
       throw;
     }
   }
-  const int fd = fd_;
-  fd_ = -1;
   // Delayed write errors (a full disk on NFS, say) surface at close.
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (!file_.Close() && errno != EINTR) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("close", code, target_);
   }
   if (direct_) return;
   // Renamed over the file itself, not over a link to it: a link stays a
@@ -249,7 +234,7 @@ void StagedFile::Commit() {
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("rename", code, target_);
   }
   DisarmInterruptCleanup();
   temporary_.clear();

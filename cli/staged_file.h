@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/scoped_handle.h"
+
 namespace tessark {
 
 class StagedFile {
@@ -60,11 +62,7 @@ class StagedFile {
   std::string folder_;    // of `replaced_`, with its closing separator; empty for none
   std::string temporary_;
   bool direct_ = false;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  SystemFile file_;  // the temporary file, or the target itself when direct
 };
 
 // Makes the signals that end a process (Ctrl+C, a hang-up, a termination

@@ -17,12 +17,11 @@ bool SameFileName(std::string_view a, std::string_view b, LeadBytePredicate is_l
 
 std::string FoldedFileName(std::string_view name, LeadBytePredicate is_lead_byte) {
   std::string folded(name);
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    if (is_lead_byte(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
-      ++i;  // a double-byte character: both bytes as they are
-    } else {
-      folded[i] = FoldAscii(folded[i]);
-    }
+  for (std::size_t i = 0; i < folded.size();) {
+    const std::size_t step = CharacterSizeAt(folded, i, is_lead_byte);
+    // A double-byte character keeps both bytes as they are.
+    if (step == 1) folded[i] = FoldAscii(folded[i]);
+    i += step;
   }
   return folded;
 }
