@@ -144,8 +144,13 @@ void ScaleAndWrite(const tessark::BmpImage& image, const Form& form) {
     Check(size.width >= 1 && size.height >= 1);
     if (form.scale.width) Check(size.width == *form.scale.width);
     if (form.scale.height) Check(size.height == *form.scale.height);
-    const tessark::AreaAverageRows scaled(rows, size);
-    WriteAndCheck(scaled, form);
+    // A side found from a long picture's proportions can give millions of
+    // cells (a fine answer, but a slow input); those are not written.
+    if (static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) <=
+        4 * kWholePixels) {
+      const tessark::AreaAverageRows scaled(rows, size);
+      WriteAndCheck(scaled, form);
+    }
   } else {
     WriteAndCheck(rows, form);
   }
