@@ -26,22 +26,23 @@ dialog_pkgs=(
   wine wine32:i386 x11-utils
   locales fonts-wqy-zenhei fonts-wine
 )
-# The tests of all three builds, the benchmarks and the package checks.
+# The tests of all three builds, the benchmarks and the package checks
+# (cpack's Debian packages need file; zsh and fish run the completions).
 test_pkgs=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   valgrind time
   xvfb xauth icoutils imagemagick
-  file lintian
+  file lintian zsh fish
 )
 
-# What each group adds to a fresh Debian 12 (minbase) on top of the groups
-# before it, as apt-get reported it there: download, disk, and the time of
-# the whole `./run` step on a 15-core machine with a fast mirror.
+# What each group adds on top of the groups before it, as apt-get reported
+# it on a fresh Debian 12 (minbase): to download, and on disk. The Wine
+# prefix that the dialog program's first start makes takes 0.6 GB more.
 declare -A group_cost=(
-  [tool]="about 80 MB to download, 330 MB on disk"
-  [dialog]="about 700 MB to download, 2.6 GB on disk"
-  [test]="about 330 MB to download, 1.5 GB on disk"
+  [tool]="about 110 MB to download, 420 MB on disk"
+  [dialog]="about 270 MB to download, 1.4 GB on disk"
+  [test]="about 140 MB to download, 650 MB on disk"
 )
 declare -A group_what=(
   [tool]="the command-line tool"
