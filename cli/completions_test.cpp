@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessark {
@@ -10,27 +11,26 @@ namespace {
 
 // An option of every kind, with a description holding what each shell's
 // quoting has to escape.
+OptionSpec Spec(std::vector<std::string> short_names, std::vector<std::string> long_names,
+                bool positional, bool takes_value, std::string value_name,
+                std::string description) {
+  OptionSpec spec;
+  spec.short_names = std::move(short_names);
+  spec.long_names = std::move(long_names);
+  spec.positional = positional;
+  spec.takes_value = takes_value;
+  spec.value_name = std::move(value_name);
+  spec.description = std::move(description);
+  return spec;
+}
+
 std::vector<OptionSpec> AwkwardTable() {
-  OptionSpec path;
-  path.short_names = {"q"};
-  path.long_names = {"quiet-file"};
-  path.takes_value = true;
-  path.value_name = kPathValueName;
-  path.description = R"(it's [x]: a\b)";
-  OptionSpec number;
-  number.long_names = {"count"};
-  number.takes_value = true;
-  number.value_name = "N";
-  number.description = "how many";
-  OptionSpec flag;
-  flag.short_names = {"f"};
-  flag.long_names = {"flag", "flagg"};
-  flag.description = "a flag";
-  OptionSpec file;
-  file.positional = true;
-  file.takes_value = true;
-  file.value_name = "FILE";
-  return {path, number, flag, file};
+  return {
+      Spec({"q"}, {"quiet-file"}, false, true, kPathValueName, R"(it's [x]: a\b)"),
+      Spec({}, {"count"}, false, true, "N", "how many"),
+      Spec({"f"}, {"flag", "flagg"}, false, false, "", "a flag"),
+      Spec({}, {}, true, true, "FILE", ""),
+  };
 }
 
 TEST(CompletionScript, QuotesAndSortsEachKindOfOption) {
