@@ -73,7 +73,7 @@ for group in "${groups[@]}"; do
   done
   if [ ${#group_missing[@]} -gt 0 ]; then
     echo "install-deps: ${group_what[$group]} needs ${group_missing[*]}"
-    echo "install-deps:   with what they depend on, ${group_cost[$group]} on a fresh Debian 12"
+    echo "install-deps:   (the whole group with what it needs, on a fresh Debian 12: ${group_cost[$group]})"
     missing+=("${group_missing[@]}")
   fi
   unset -n pkgs
