@@ -8,20 +8,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_rows.h"
-#include "core/char_map.h"
-#include "core/output_buffer.h"
-#include "core/picture_writer.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
 #include "core/output_path.h"
-#include "bitmap/bmp_decoder.h"
+#include "core/picture_writer.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/file_source.h"
+#include "platform/path_name.h"
 
 namespace tessark {
 namespace {
