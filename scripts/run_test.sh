@@ -7,10 +7,10 @@ set -euo pipefail
 root=$1
 work=$2
 rm -rf "$work"
-mkdir -p "$work/native"
-: >"$work/native/CMakeCache.txt"
+mkdir -p "$work/tool"
+: >"$work/tool/CMakeCache.txt"
 version=$(TESSARK_RUN_BUILD="$work" CMAKE_BUILD_PARALLEL_LEVEL=4 "$root/run" --version)
-if [ "${version%% *}" != tessark ] || [ ! -f "$work/native/build.ninja" ]; then
+if [ "${version%% *}" != tessark ] || [ ! -f "$work/tool/build.ninja" ]; then
   echo "run_test: ./run --version printed '$version'" >&2
   exit 1
 fi
