@@ -248,13 +248,13 @@ TEST_F(ToolTest, EachOptionOnStandardOutput) {
       {{"--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
       {{"--invert", "-o", "-", "pic.bmp"}, " #=.\r\n+%MX\r\n"},
       {{"--ramp", "ab", "-o", "-", "pic.bmp"}, "abaa\r\nbbbb\r\n"},
-      // Cells of two pixels: (black + white) / 2 is grey 128, red and blue
-      // give (128, 0, 128), and so on.
-      {{"--width", "2", "--height", "2", "-o", "-", "pic.bmp"}, "/H\r\n/-\r\n"},
+      // Cells of two pixels, averaged in light: black and white give grey
+      // 188, red and blue (188, 0, 188), and so on.
+      {{"--width", "2", "--height", "2", "-o", "-", "pic.bmp"}, "=X\r\n;.\r\n"},
       // Two columns at aspect 2: 2 * 2 / (4 * 2) = 0.5 rows, rounded to 1.
-      {{"-w", "2", "-o", "-", "pic.bmp"}, "//\r\n"},
-      {{"-H", "1", "-a", "1", "-o", "-", "pic.bmp"}, "//\r\n"},
-      {{"--color", "--lf", "-o", "-", "pic.bmp"},
+      {{"-w", "2", "-o", "-", "pic.bmp"}, "==\r\n"},
+      {{"-H", "1", "-a", "1", "-o", "-", "pic.bmp"}, "==\r\n"},
+      {{"--color", "--colors=24bit", "--lf", "-o", "-", "pic.bmp"},
        "\x1b[38;2;0;0;0m#\x1b[38;2;255;255;255m \x1b[38;2;255;0;0mX\x1b[38;2;0;0;255mM\x1b[0m\n"
        "\x1b[38;2;128;128;128m/\x1b[38;2;0;255;0m;\x1b[38;2;255;255;0m.\x1b[38;2;0;255;255m="
        "\x1b[0m\n"},

@@ -9,14 +9,17 @@
 #include <string>
 
 #include "bitmap/bmp_rows.h"
+#include "core/cell_writer.h"
 #include "core/char_map.h"
 #include "core/output_buffer.h"
 #include "core/picture_writer.h"
+#include "cli/look.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/output_path.h"
+#include "core/tone.h"
 #include "bitmap/bmp_decoder.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
@@ -65,12 +68,14 @@ class Converter {
  public:
   explicit Converter(const Options& options)
       : options_(options),
+        env_(LookEnvironment::OfThisProcess()),
+        color_(ColorOn(options.color, env_)),
         map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
   int Run() {
-    if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
+    if (color_ && !options_.html && !options_.stats) EnableTerminalColor();
     RemoveStagedFilesOnInterrupt();
     bool all_converted = true;
     const std::size_t count = options_.files.size();
@@ -144,31 +149,44 @@ class Converter {
 
     const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
     const BmpRows bmp_rows(image);
+    const bool blocks = color_ && options_.color_mode == ColorMode::kBlocks;
     const PictureSize size = Guard(name, [&] {
-      return options_.scaled() ? ScaledSize({image.width(), image.height()}, options_.scale)
-                               : PictureSize{image.width(), image.height()};
+      return OutputSize({image.width(), image.height()}, options_, env_,
+                        !options_.stats && !target, blocks);
     });
     std::unique_ptr<AreaAverageRows> scaled;
-    if (options_.scaled() && size.width > 0 && size.height > 0) {
+    if (size != PictureSize{image.width(), image.height()} && size.width > 0 && size.height > 0) {
       scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(bmp_rows, size); });
     }
-    const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : bmp_rows;
+    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : &bmp_rows;
+    std::unique_ptr<ToneRows> toned;
+    if (options_.tone.active()) {
+      toned = Guard(name, [&] {
+        return std::make_unique<ToneRows>(*rows, MakeToneTable(*rows, options_.tone));
+      });
+      rows = toned.get();
+    }
 
-    PictureStyle style{
-        map_, options_.lf ? LineEnd::kLf : LineEnd::kCrLf, options_.color, options_.html,
-        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file))};
-    progress_.StartFile(name, index, count, rows.height());
+    PictureStyle style{map_,
+                       options_.lf ? LineEnd::kLf : LineEnd::kCrLf,
+                       color_,
+                       options_.html,
+                       from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
+                       options_.color_mode,
+                       DepthOf(options_, env_),
+                       options_.dither};
+    progress_.StartFile(name, index, count, rows->height());
 
     if (options_.stats) {
       CountingSink sink;
       OutputBuffer out(sink);
       StepCounter counter(map_);
       Guard(name, [&] {
-        WritePicture(rows, style, out, {&counter, &progress_});
+        WritePicture(*rows, style, out, {&counter, &progress_});
         out.Flush();
       });
       const std::string report = FormatStats(
-          name, {rows.width() > 0 ? rows.width() : 0, rows.height() > 0 ? rows.height() : 0}, map_,
+          name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0}, map_,
           counter.counts(), out.total());
       progress_.Clear();
       Guard("standard output",
@@ -179,8 +197,15 @@ class Converter {
       StandardOutputSink sink;
       OutputBuffer out(sink);
       Guard(name, [&] {
-        WritePicture(rows, style, out, {&progress_});
-        out.Flush();
+        try {
+          WritePicture(*rows, style, out, {&progress_});
+          out.Flush();
+        } catch (...) {
+          // What reached the terminal may stop in the middle of a line,
+          // coloured: set it back to its own colours.
+          if (style.color && !style.html) ResetTerminalColor();
+          throw;
+        }
       });
       return;
     }
@@ -188,7 +213,7 @@ class Converter {
       StagedFile staged(*target);
       StagedFileSink sink(staged);
       OutputBuffer out(sink);
-      WritePicture(rows, style, out, {&progress_});
+      WritePicture(*rows, style, out, {&progress_});
       out.Flush();
       staged.Commit();
     });
@@ -206,7 +231,17 @@ class Converter {
     }
   }
 
+  static void ResetTerminalColor() {
+    try {
+      WriteStandard(StandardStream::kOutput, kAnsiReset.data(), kAnsiReset.size());
+    } catch (const CFileException&) {
+      // The output is gone; so is the terminal's colour.
+    }
+  }
+
   const Options& options_;
+  LookEnvironment env_;
+  bool color_;
   CharMap map_;
   Progress progress_;
 };

@@ -40,6 +40,17 @@ PictureSize ScaledSize(PictureSize source, const ScaleRequest& request) {
   return size;
 }
 
+PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
+  if (source.width <= 0 || source.height <= 0) return {0, 0};
+  const double w = source.width;
+  const double h = source.height;
+  PictureSize size{box.width, RoundedSide(h * box.width / (w * aspect))};
+  if (size.height > box.height) {
+    size = {std::min(box.width, RoundedSide(w * box.height * aspect / h)), box.height};
+  }
+  return size;
+}
+
 AreaAverageRows::Axis AreaAverageRows::MakeAxis(std::int32_t pixels, std::int32_t cells) {
   // Measured in units where a source pixel is `cells` long and a cell is
   // `pixels` long, so that every boundary is a whole number.

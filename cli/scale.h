@@ -40,6 +40,12 @@ struct ScaleRequest {
 // text, with its line ends, kMaxScaledCharacters.
 PictureSize ScaledSize(PictureSize source, const ScaleRequest& request);
 
+// The largest size of the picture's shape that fits `box`, a cell being
+// `aspect` times as high as wide: as wide as the box unless that is too
+// high, then as high as the box; smaller pictures grow to fill it. Each
+// side at least 1; a picture without rows or columns stays empty.
+PictureSize FitSize(PictureSize source, PictureSize box, double aspect);
+
 // The most source pixels whose weighted linear sums fit 64 bits exactly.
 inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
 

@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,16 @@ int DescriptorOf(StandardStream stream) {
 }  // namespace
 
 bool IsTerminal(StandardStream stream) { return ::isatty(DescriptorOf(stream)) == 1; }
+
+std::optional<TerminalSize> TerminalWindowSize() {
+  for (int descriptor : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+    winsize size{};
+    if (::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      return TerminalSize{size.ws_col, size.ws_row};
+    }
+  }
+  return std::nullopt;
+}
 
 void WriteStandard(StandardStream stream, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/scoped_handle.h"
 
 namespace tessark {
 namespace {
@@ -15,6 +16,23 @@ HANDLE HandleOf(StandardStream stream) {
 bool IsTerminal(StandardStream stream) {
   DWORD mode = 0;
   return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+std::optional<TerminalSize> TerminalWindowSize() {
+  // Standard input is a console's input side, which has no window of its
+  // own; the console's screen stands in for it.
+  const FileHandle screen(CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
+  for (HANDLE handle :
+       {GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE), screen.get()}) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(handle, &info)) {
+      return TerminalSize{info.srWindow.Right - info.srWindow.Left + 1,
+                          info.srWindow.Bottom - info.srWindow.Top + 1};
+    }
+  }
+  return std::nullopt;
 }
 
 void WriteStandard(StandardStream stream, const void* data, std::size_t size) {

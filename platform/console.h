@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace tessark {
 
@@ -10,6 +12,17 @@ enum class StandardStream { kOutput, kError };
 
 // Whether the stream goes to a terminal (a console window on Windows).
 bool IsTerminal(StandardStream stream);
+
+// The size of a terminal's window in character cells.
+struct TerminalSize {
+  std::int32_t columns = 0;
+  std::int32_t rows = 0;
+};
+
+// The window of the terminal behind standard output, else standard error,
+// else standard input (a picture piped on to a pager still learns the
+// size); none when no stream is a terminal that tells its size.
+std::optional<TerminalSize> TerminalWindowSize();
 
 // Writes all bytes. Throws CFileException naming "standard output" or
 // "standard error".
