@@ -197,15 +197,8 @@ class Converter {
       StandardOutputSink sink;
       OutputBuffer out(sink);
       Guard(name, [&] {
-        try {
-          WritePicture(*rows, style, out, {&progress_});
-          out.Flush();
-        } catch (...) {
-          // What reached the terminal may stop in the middle of a line,
-          // coloured: set it back to its own colours.
-          if (style.color && !style.html) ResetTerminalColor();
-          throw;
-        }
+        WritePicture(*rows, style, out, {&progress_});
+        out.Flush();
       });
       return;
     }
@@ -228,14 +221,6 @@ class Converter {
     const std::optional<FileId> output = FileIdOf(target);
     if ((!from_stdin && target == file) || (input && output && *input == *output)) {
       Fail(name, "the output " + target + " would overwrite the input; not converted");
-    }
-  }
-
-  static void ResetTerminalColor() {
-    try {
-      WriteStandard(StandardStream::kOutput, kAnsiReset.data(), kAnsiReset.size());
-    } catch (const CFileException&) {
-      // The output is gone; so is the terminal's colour.
     }
   }
 

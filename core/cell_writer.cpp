@@ -171,14 +171,11 @@ class CellMaker {
   std::vector<CellColor> colors_;
 };
 
-}  // namespace
-
-void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                   const std::vector<RowObserver*>& observers) {
+void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& maker,
+                OutputBuffer& out, const std::vector<RowObserver*>& observers) {
   const std::int32_t height = rows.height();
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
-  CellMaker maker(style, width);
   const auto n = static_cast<std::size_t>(width);
   std::vector<RgbColor> top(n), bottom(n);
   std::vector<Cell> cells;
@@ -199,6 +196,28 @@ void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffe
       observer->RowWritten(y, top.data(), width);
       if (pair) observer->RowWritten(y + 1, bottom.data(), width);
     }
+  }
+}
+
+}  // namespace
+
+void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+                   const std::vector<RowObserver*>& observers) {
+  CellMaker maker(style, rows.width() > 0 ? rows.width() : 0);
+  try {
+    WriteLines(rows, style, maker, out, observers);
+  } catch (...) {
+    // What went out may stop in the middle of a coloured line: end it with
+    // a reset all the same, so that a terminal is never left coloured.
+    if (style.color && !style.html) {
+      try {
+        out.Append(kAnsiReset);
+        out.Flush();
+      } catch (...) {
+        // The output itself failed; nothing more reaches it.
+      }
+    }
+    throw;
   }
 }
 

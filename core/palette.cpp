@@ -17,6 +17,8 @@ constexpr RgbColor kBasicColors[16] = {
     {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
     {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
+constexpr std::size_t kCacheSlots = std::size_t{1} << 16;
+
 constexpr std::uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
 float Distance2(const Lab& x, const Lab& y) {
@@ -55,26 +57,25 @@ Palette::Palette(ColorDepth depth) : depth_(depth) {
     }
   }
   for (const CellColor& e : entries_) labs_.push_back(LabOf(e.rgb));
-  if (!entries_.empty()) cache_.assign(std::size_t{1} << 18, 0);
+  if (!entries_.empty()) cache_.resize(kCacheSlots);
 }
 
 CellColor Palette::Nearest(RgbColor c) const {
   if (entries_.empty()) return {c, 0};
-  const std::size_t key = std::size_t{c.red} >> 2 << 12 | std::size_t{c.green} >> 2 << 6 |
-                          std::size_t{c.blue} >> 2;
-  if (cache_[key] == 0) {
-    // The middle of the key's cell of colours stands for all of it.
-    const auto mid = [](std::uint8_t v) { return static_cast<std::uint8_t>((v & 0xFC) | 2); };
-    const Lab lab = LabOf({mid(c.red), mid(c.green), mid(c.blue)});
+  const std::uint32_t color =
+      (std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue) + 1;
+  CacheSlot& slot = cache_[(color * 2654435761u >> 16) & (kCacheSlots - 1)];
+  if (slot.color != color) {
+    const Lab lab = LabOf(c);
     std::size_t best = 0;
     float best_distance = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < labs_.size(); ++i) {
       const float d = Distance2(lab, labs_[i]);
       if (d < best_distance) best_distance = d, best = i;
     }
-    cache_[key] = static_cast<std::uint16_t>(best + 1);
+    slot = {color, static_cast<std::uint32_t>(best)};
   }
-  return entries_[cache_[key] - 1u];
+  return entries_[slot.entry];
 }
 
 }  // namespace tessark

@@ -50,10 +50,15 @@ class Palette {
   ColorDepth depth_;
   std::vector<CellColor> entries_;
   std::vector<Lab> labs_;
-  // The nearest entry + 1 of each colour at 6 bits a channel, 0 while not
-  // yet looked for: a photograph repeats its colours, and a search of 240
-  // entries for every pixel of a large picture would be slow.
-  mutable std::vector<std::uint16_t> cache_;
+  // The answers for recent colours, by a hash of the colour: a photograph
+  // repeats its colours, and a search of 240 entries for every pixel of a
+  // large picture would be slow. A slot holds the colour + 1 (0: empty)
+  // and its entry.
+  struct CacheSlot {
+    std::uint32_t color = 0;
+    std::uint32_t entry = 0;
+  };
+  mutable std::vector<CacheSlot> cache_;
 };
 
 }  // namespace tessark
