@@ -271,6 +271,68 @@ TEST_F(ToolTest, EachOptionOnStandardOutput) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
 }
 
+TEST_F(ToolTest, LooksOnStandardOutput) {
+  const OptionCase cases[] = {
+      // Colour only when asked, and auto asks for a terminal.
+      {{"--color=auto", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      {{"--color=never", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      // A bare --color before the file takes no value from it.
+      {{"--lf", "--colors=16", "--color", "pic.bmp", "-o", "-"},
+       "\x1b[30m#\x1b[97m \x1b[91mX\x1b[34mM\x1b[0m\n\x1b[90m/\x1b[92m;\x1b[93m.\x1b[96m=\x1b[0m\n"},
+      // Half blocks: the two rows in one line.
+      {{"-c", "--color-mode=blocks", "--colors=256", "--lf", "--ramp", "ab", "-o", "-", "pic.bmp"},
+       "\x1b[38;5;16m\x1b[48;5;244m\xE2\x96\x80\x1b[38;5;231m\x1b[48;5;46m\xE2\x96\x80"
+       "\x1b[38;5;196m\x1b[48;5;226m\xE2\x96\x80\x1b[38;5;21m\x1b[48;5;51m\xE2\x96\x80\x1b[0m\n"},
+      // Midtones lighter: grey 128 becomes 180, "=" instead of "/".
+      {{"--gamma", "2", "--lf", "-o", "-", "pic.bmp"}, "# XM\n=;.=\n"},
+      // Black and white are there already: nothing to stretch.
+      {{"--normalize", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      // Dithered on two steps: black and white stay pure, and the grey below
+      // the dark red and blue takes their error ("bbbb" undithered).
+      {{"--dither", "--ramp", "ab", "--lf", "-o", "-", "pic.bmp"}, "abaa\nabbb\n"},
+  };
+  for (const OptionCase& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += " " + a;
+    SCOPED_TRACE(joined);
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST_F(ToolTest, FitMakesAFileOf80By24AtMost) {
+  // Four by two at aspect 2: 80 columns take 20 rows.
+  const ToolRun run = RunTool(dir_, {"--fit", "--lf", "-o", "fit.txt", "pic.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string text = ReadAll(dir_ / "fit.txt");
+  EXPECT_EQ(text.size(), 20u * 81u);
+  EXPECT_EQ(text.substr(0, 81), std::string(20, '#') + std::string(20, ' ') +
+                                    std::string(20, 'X') + std::string(20, 'M') + "\n");
+  // -H gives the box's height.
+  const ToolRun low = RunTool(dir_, {"--fit", "-H", "5", "--lf", "-o", "low.txt", "pic.bmp"});
+  EXPECT_EQ(low.status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "low.txt").size(), 5u * 21u);
+}
+
+TEST_F(ToolTest, BadLookValuesAreUsageErrors) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--gamma", "0", "pic.bmp"},
+           {"--gamma", "nan", "pic.bmp"},
+           {"--color", "--colors", "7", "pic.bmp"},
+           {"--color=sometimes", "pic.bmp"},
+           {"--color", "--color-mode=dots", "pic.bmp"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const ToolRun run = RunTool(dir_, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tessark: ", 0), 0u) << run.err;
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+
 TEST_F(ToolTest, HtmlPage) {
   WriteAll(dir_ / "a&b.bmp", WriteBmp24(Fixture()));
   const ToolRun run = RunTool(dir_, {"--html", "--ramp", "<>", "a&b.bmp"});
