@@ -3,6 +3,9 @@
 # needs, and the zh_CN.UTF-8 locale that Wine needs for code page 936 file
 # names. Does nothing when all of it is already present, so a second run is
 # quick. Needs root (or sudo) only when something is missing.
+#   scripts/install-deps.sh [--docs]
+# --docs also installs what the README's pictures are made with: the
+# photographs, the peers they are compared with, and the font.
 set -euo pipefail
 
 native_pkgs=(
@@ -19,8 +22,18 @@ windows_pkgs=(
   icoutils imagemagick
 )
 
+# The tests of the HTML pages in a browser, and of their screenshots.
+test_pkgs=(
+  chromium python3-pil
+)
+docs_pkgs=(
+  python3-skimage jp2a chafa fonts-dejavu-core
+)
+wanted=("${native_pkgs[@]}" "${windows_pkgs[@]}" "${test_pkgs[@]}")
+if [ "${1:-}" = --docs ]; then wanted+=("${docs_pkgs[@]}"); fi
+
 missing=()
-for p in "${native_pkgs[@]}" "${windows_pkgs[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed'; then
     missing+=("$p")
   fi
