@@ -50,9 +50,9 @@ LookEnvironment LookEnvironment::OfThisProcess() {
   return env;
 }
 
-bool ColorOn(ColorWhen when, const LookEnvironment& env) {
+bool ColorOn(ColorWhen when, const LookEnvironment& env, bool to_stdout) {
   if (when != ColorWhen::kAuto) return when == ColorWhen::kAlways;
-  return env.stdout_is_terminal && env.term != "dumb" && env.no_color.empty();
+  return to_stdout && env.stdout_is_terminal && env.term != "dumb" && env.no_color.empty();
 }
 
 ColorDepth DepthOf(const Options& options, const LookEnvironment& env) {

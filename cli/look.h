@@ -25,7 +25,10 @@ struct LookEnvironment {
   static LookEnvironment OfThisProcess();
 };
 
-bool ColorOn(ColorWhen when, const LookEnvironment& env);
+// Whether to colour a picture; auto colours one that goes to standard
+// output on a terminal, where TERM is not "dumb" and NO_COLOR is unset or
+// empty.
+bool ColorOn(ColorWhen when, const LookEnvironment& env, bool to_stdout);
 
 // --colors, else 24-bit for HTML and where COLORTERM is "truecolor" or
 // "24bit", else 256.

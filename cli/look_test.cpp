@@ -14,19 +14,23 @@ LookEnvironment Terminal() {
 
 TEST(ColorOn, AutoAsksTheTerminalTermAndNoColor) {
   LookEnvironment env = Terminal();
-  EXPECT_TRUE(ColorOn(ColorWhen::kAuto, env));
-  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env));
-  EXPECT_FALSE(ColorOn(ColorWhen::kNever, env));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAuto, env, true));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
+  EXPECT_FALSE(ColorOn(ColorWhen::kNever, env, true));
+  // A file written from a terminal gets no colour codes.
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, false));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, false));
   env.no_color = "1";
-  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env));
-  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env));
-  env = Terminal();
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
+  env.no_color = "";
+  EXPECT_TRUE(ColorOn(ColorWhen::kAuto, env, true));
   env.term = "dumb";
-  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env));
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
   env = Terminal();
   env.stdout_is_terminal = false;
-  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env));
-  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env));
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
 }
 
 TEST(DepthOf, ColortermElse256AndAlwaysWhatIsAsked) {

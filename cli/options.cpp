@@ -22,7 +22,8 @@ constexpr const char kFooter[] =
     R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
 an existing one only once the new text is complete. By default the text is
 one character per pixel from the ramp "#M@HX$%+/;:=-,. " (dark to light),
-with CR LF line ends and no header.
+with CR LF line ends and no header. Text to a terminal with no size given
+fits the terminal's window instead (--no-fit: one character per pixel).
 
 Examples:
   tessark cat.bmp                       write cat.txt
@@ -36,7 +37,6 @@ Examples:
                                         a near-photographic picture in colour
   tessark --color --colors=16 --dither -o - cat.bmp
                                         for a terminal of sixteen colours
-  tessark --width 120 --color=auto cat.bmp
   tessark --html cat.bmp                cat.html, a web page of the picture
   tessark --ramp '@%#*+=-:. ' --lf cat.bmp
                                         a ramp of your own, Unix line ends
@@ -151,8 +151,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
   std::string color_when;
   app.add_option("--color,--colour", color_when,
-                 "Colour: always (the same as a bare --color or -c), auto (when standard output "
-                 "is a terminal, TERM is not dumb and NO_COLOR is unset) or never")
+                 "Colour: always (the same as a bare --color or -c), auto (when the text goes to "
+                 "a terminal, TERM is not dumb and NO_COLOR is unset) or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember(kColorWhens));
   std::string color_mode;

@@ -69,13 +69,14 @@ class Converter {
   explicit Converter(const Options& options)
       : options_(options),
         env_(LookEnvironment::OfThisProcess()),
-        color_(ColorOn(options.color, env_)),
         map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
   int Run() {
-    if (color_ && !options_.html && !options_.stats) EnableTerminalColor();
+    if (options_.color != ColorWhen::kNever && !options_.html && !options_.stats) {
+      EnableTerminalColor();
+    }
     RemoveStagedFilesOnInterrupt();
     bool all_converted = true;
     const std::size_t count = options_.files.size();
@@ -149,10 +150,11 @@ class Converter {
 
     const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
     const BmpRows bmp_rows(image);
-    const bool blocks = color_ && options_.color_mode == ColorMode::kBlocks;
+    const bool to_stdout = !options_.stats && !target;
+    const bool color = ColorOn(options_.color, env_, to_stdout);
+    const bool blocks = color && options_.color_mode == ColorMode::kBlocks;
     const PictureSize size = Guard(name, [&] {
-      return OutputSize({image.width(), image.height()}, options_, env_,
-                        !options_.stats && !target, blocks);
+      return OutputSize({image.width(), image.height()}, options_, env_, to_stdout, blocks);
     });
     std::unique_ptr<AreaAverageRows> scaled;
     if (size != PictureSize{image.width(), image.height()} && size.width > 0 && size.height > 0) {
@@ -169,7 +171,7 @@ class Converter {
 
     PictureStyle style{map_,
                        options_.lf ? LineEnd::kLf : LineEnd::kCrLf,
-                       color_,
+                       color,
                        options_.html,
                        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
                        options_.color_mode,
@@ -226,7 +228,6 @@ class Converter {
 
   const Options& options_;
   LookEnvironment env_;
-  bool color_;
   CharMap map_;
   Progress progress_;
 };
