@@ -8,7 +8,7 @@ namespace {
 LookEnvironment Terminal() {
   LookEnvironment env;
   env.stdout_is_terminal = true;
-  env.term = "xterm-256color";
+  env.term = std::string("xterm-256color");
   return env;
 }
 
@@ -20,12 +20,12 @@ TEST(ColorOn, AutoAsksTheTerminalTermAndNoColor) {
   // A file written from a terminal gets no colour codes.
   EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, false));
   EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, false));
-  env.no_color = "1";
+  env.no_color = std::string("1");
   EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
   EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
-  env.no_color = "";
+  env.no_color.clear();
   EXPECT_TRUE(ColorOn(ColorWhen::kAuto, env, true));
-  env.term = "dumb";
+  env.term = std::string("dumb");
   EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
   env = Terminal();
   env.stdout_is_terminal = false;
@@ -37,9 +37,9 @@ TEST(DepthOf, ColortermElse256AndAlwaysWhatIsAsked) {
   Options o;
   LookEnvironment env = Terminal();
   EXPECT_EQ(DepthOf(o, env), ColorDepth::k256);
-  env.colorterm = "truecolor";
+  env.colorterm = std::string("truecolor");
   EXPECT_EQ(DepthOf(o, env), ColorDepth::k24Bit);
-  env.colorterm = "24bit";
+  env.colorterm = std::string("24bit");
   EXPECT_EQ(DepthOf(o, env), ColorDepth::k24Bit);
   o.colors = ColorDepth::k16;
   EXPECT_EQ(DepthOf(o, env), ColorDepth::k16);
@@ -54,8 +54,8 @@ struct SizeCase {
   bool fit, no_fit, to_stdout, terminal, blocks;
   std::optional<std::int32_t> width, height;
   std::optional<TerminalSize> window;
-  const char* columns;
-  const char* lines;
+  std::string columns;
+  std::string lines;
   PictureSize expected;
 };
 

@@ -139,12 +139,22 @@ class CellMaker {
       // ink so that darker still means less light.
       const bool light_cell = CharMap::WeightedSum(colors_[x].rgb) >= 12800;
       cells[x].glyph = Glyph(light_cell ? style_.map : light_ink_, pixels, x);
-      cells[x].fg = light_cell ? palette_.Black() : palette_.White();
+      cells[x].fg = palette_.Nearest(InkFor(colors_[x].rgb, light_cell));
       cells[x].bg = colors_[x];
     }
   }
 
  private:
+  // Ink halfway from the cell's colour to black (on a light cell) or to
+  // white (on a dark one): the character stands out, but in the cell's own
+  // hue, so that the picture is not strewn with black and white marks.
+  static RgbColor InkFor(RgbColor cell, bool light_cell) {
+    const auto half = [light_cell](std::uint8_t v) {
+      return static_cast<std::uint8_t>(light_cell ? v / 2 : v + (255 - v) / 2);
+    };
+    return {half(cell.red), half(cell.green), half(cell.blue)};
+  }
+
   void Levels(const RgbColor* pixels) {
     if (step_dither_) step_dither_->Row(pixels, steps_.data());
   }

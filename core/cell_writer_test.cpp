@@ -62,11 +62,14 @@ TEST(WriteCellRows, EachModeInEachDepth) {
       {ColorMode::kChars, ColorDepth::k256,
        "\x1b[38;5;196mX\x1b[38;5;231m \x1b[0m\n\x1b[38;5;21mM\x1b[38;5;251m-\x1b[0m\n"},
       {ColorMode::kChars, ColorDepth::k16, "\x1b[91mX\x1b[97m \x1b[0m\n\x1b[34mM\x1b[37m-\x1b[0m\n"},
-      // Coloured cells: dark cells get white ink and the ramp read the other
-      // way (red: step 4 of 16 becomes step 11, "="), light ones black ink.
+      // Coloured cells: dark cells get ink halfway to white and the ramp read
+      // the other way (red: step 4 of 16 becomes step 11, "="), light ones
+      // ink halfway to black.
       {ColorMode::kCells, ColorDepth::k24Bit,
-       "\x1b[38;2;255;255;255m\x1b[48;2;255;0;0m=\x1b[38;2;0;0;0m\x1b[48;2;255;255;255m \x1b[0m\n"
-       "\x1b[38;2;255;255;255m\x1b[48;2;0;0;255m.\x1b[38;2;0;0;0m\x1b[48;2;200;200;200m-\x1b[0m\n"},
+       "\x1b[38;2;255;127;127m\x1b[48;2;255;0;0m=\x1b[38;2;127;127;127m\x1b[48;2;255;255;255m "
+       "\x1b[0m\n"
+       "\x1b[38;2;127;127;255m\x1b[48;2;0;0;255m.\x1b[38;2;100;100;100m\x1b[48;2;200;200;200m-"
+       "\x1b[0m\n"},
       // Half blocks: one line of two pixel rows.
       {ColorMode::kBlocks, ColorDepth::k24Bit,
        "\x1b[38;2;255;0;0m\x1b[48;2;0;0;255m\xE2\x96\x80"

@@ -8,6 +8,10 @@
 
 namespace tessark {
 
+namespace {
+constexpr float kColorErrorShare = 0.75f;
+}
+
 ErrorRows::ErrorRows(std::int32_t width, int channels)
     : channels_(channels),
       current_(static_cast<std::size_t>(width + 2) * static_cast<std::size_t>(channels), 0.0f),
@@ -83,7 +87,12 @@ void ColorDither::Row(const RgbColor* pixels, CellColor* out) {
     const float error[3] = {wanted[0] - LinearOf(out[x].rgb.red) * kScale,
                             wanted[1] - LinearOf(out[x].rgb.green) * kScale,
                             wanted[2] - LinearOf(out[x].rgb.blue) * kScale};
-    errors_.Spread(x, backwards, error);
+    // Three quarters of the error: in full it speckles the few colours of
+    // a 16-colour terminal all over smooth areas (faces, skies); damped,
+    // areas stay calm and keep almost all of their mean colour.
+    const float damped[3] = {error[0] * kColorErrorShare, error[1] * kColorErrorShare,
+                             error[2] * kColorErrorShare};
+    errors_.Spread(x, backwards, damped);
   }
 }
 
