@@ -140,6 +140,8 @@ class CellMaker {
       const bool light_cell = CharMap::WeightedSum(colors_[x].rgb) >= 12800;
       cells[x].glyph = Glyph(light_cell ? style_.map : light_ink_, pixels, x);
       cells[x].fg = palette_.Nearest(InkFor(colors_[x].rgb, light_cell));
+      // A palette of few colours may have nothing between: then black or white.
+      if (cells[x].fg == colors_[x]) cells[x].fg = light_cell ? palette_.Black() : palette_.White();
       cells[x].bg = colors_[x];
     }
   }

@@ -95,8 +95,9 @@ TEST(WriteCellRows, HtmlSpansInEachMode) {
   EXPECT_NE(Write(dark, chars).find("<pre>\n<span style=\"color:#0a0a0a\">&lt;&lt;</span>\n</pre>"),
             std::string::npos);
   const std::string cells = Write(Square(), Colored(ColorMode::kCells, ColorDepth::k16, true));
+  // Sixteen colours have no light red between red and white: white ink.
   EXPECT_NE(cells.find("<span style=\"color:#ffffff;background:#ff0000\">=</span>"
-                       "<span style=\"color:#000000;background:#ffffff\"> </span>\n"),
+                       "<span style=\"color:#7f7f7f;background:#ffffff\"> </span>\n"),
             std::string::npos)
       << cells;
   const std::string blocks = Write(Square(), Colored(ColorMode::kBlocks, ColorDepth::k24Bit, true));
