@@ -1,6 +1,6 @@
 // The portable BMP decoder plus the character rendering over a 4000 x 4000
 // 24-bit bottom-up file in memory, once through pixel() (RenderCharPicture)
-// and once through ReadRow (a row of colours, then the ramp), against a plain
+// and once through ReadRow (a row of colours, then the character map), against a plain
 // copy of the same file's bytes measured in the same run; and the rows alone.
 #include <benchmark/benchmark.h>
 
@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bitmap/bmp_decoder.h"
+#include "core/char_map.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
-#include "bitmap/bmp_decoder.h"
 #include "testing/bmp_fixture.h"
 
 namespace tessark {
@@ -72,19 +73,15 @@ void BM_DecodeRenderByRow(benchmark::State& state) {
   // The text goes into a buffer made once, as the copy's destination is (a
   // row-by-row converter writes its rows out and never holds the text).
   std::string text(static_cast<std::size_t>(kSide) * (kSide + 2), '\0');
+  const CharMap map;
   for (auto _ : state) {
     const BmpImage image(source);
     const auto w = static_cast<std::size_t>(image.width());
     std::vector<RgbColor> row(w);
     char* out = text.data();
-    // The row's address is held in a local: a char store may alias
-    // anything, so row[x] would reload the vector's pointer at each pixel.
-    const RgbColor* in = row.data();
     for (std::int32_t y = 0; y < image.height(); ++y) {
       image.ReadRow(y, row.data());
-      for (std::size_t x = 0; x < w; ++x) {
-        out[x] = CharRamp[static_cast<std::size_t>(BrightnessLevel(in[x]))];
-      }
+      map.MapRow(row.data(), w, out);
       out[w] = '\r';
       out[w + 1] = '\n';
       out += w + 2;

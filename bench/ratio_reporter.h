@@ -1,10 +1,15 @@
 // A console reporter that also prints, after the run, each benchmark's time
-// as a ratio to a baseline benchmark measured in the same run, so figures
-// stay comparable on a shared, noisy machine.
+// as a ratio to a baseline benchmark measured in the same round, so figures
+// stay comparable on a shared, noisy machine. Every benchmark runs in several
+// rounds (repetitions), in a random interleaved order; a round's ratio is
+// the benchmark's time in that round over the baseline's time in the same
+// round, and the report gives the median and the spread (least and most)
+// of the per-round ratios.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,7 +25,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times_[run.run_name.str()][run.repetition_index] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -29,21 +34,45 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const auto base = times_.find(baseline_);
-    if (base == times_.end() || base->second <= 0) return;
-    std::printf("\nratio to %s (same run):\n", baseline_.c_str());
-    for (const auto& [name, time] : times_) {
-      std::printf("  %-48s %6.2fx\n", name.c_str(), time / base->second);
+    if (base == times_.end()) return;
+    std::printf("\nratio to %s, per round (median, least-most, rounds):\n", baseline_.c_str());
+    for (const auto& [name, rounds] : times_) {
+      std::vector<double> ratios;
+      for (const auto& [round, time] : rounds) {
+        const auto b = base->second.find(round);
+        if (b != base->second.end() && b->second > 0) ratios.push_back(time / b->second);
+      }
+      if (ratios.empty()) continue;
+      std::sort(ratios.begin(), ratios.end());
+      const std::size_t n = ratios.size();
+      const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+      std::printf("  %-48s %6.2fx  %6.2f-%-6.2f %zu\n", name.c_str(), median, ratios.front(),
+                  ratios.back(), n);
     }
   }
 
  private:
   std::string baseline_;
-  std::map<std::string, double> times_;
+  // By benchmark, by round.
+  std::map<std::string, std::map<std::int64_t, double>> times_;
 };
 
-// Runs the registered benchmarks with a RatioReporter against `baseline`.
+// Runs the registered benchmarks with a RatioReporter against `baseline`:
+// 7 interleaved rounds unless the arguments say otherwise.
 inline int RunWithRatios(int argc, char** argv, const std::string& baseline) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  auto given = [&](const char* flag) {
+    return std::any_of(args.begin(), args.end(),
+                       [&](const char* a) { return std::string(a).starts_with(flag); });
+  };
+  static char repetitions[] = "--benchmark_repetitions=7";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char no_aggregates[] = "--benchmark_report_aggregates_only=false";
+  if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
+  if (!given("--benchmark_report_aggregates_only")) args.push_back(no_aggregates);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter(baseline);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -10,10 +10,6 @@
 
 namespace tessark {
 
-namespace {
-constexpr unsigned kMaxSum = 25500;
-}
-
 CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(invert) {
   if (ramp_.size() < 2) throw std::invalid_argument("a ramp needs at least two characters");
   step_of_brightness_.resize(256);
@@ -25,13 +21,13 @@ CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(inve
     for (std::size_t level = 0; level < 16; ++level)
       ramp16_[level] = ramp_[step_of_brightness_[level * 16]];
   }
-  char_of_sum_.resize(kMaxSum + 1);
-  for (unsigned sum = 0; sum <= kMaxSum; ++sum) {
+  char_of_sum_.resize(kMaxWeightedSum + 1);
+  for (unsigned sum = 0; sum <= kMaxWeightedSum; ++sum) {
     char_of_sum_[sum] = ramp_[step_of_brightness_[sum / 100]];
   }
 }
 
-std::size_t CharMap::StepOf(RgbColor c) const { return step_of_brightness_[WeightedSum(c) / 100]; }
+std::size_t CharMap::StepOf(RgbColor c) const { return step_of_brightness_[Brightness(c)]; }
 
 #ifdef TESSARK_X86_SIMD
 namespace {
@@ -66,16 +62,20 @@ __attribute__((target("ssse3"))) Shuffles MakeShuffles() {
   return s;
 }
 
-// The levels sum / 1600 (0..15) of 8 pixels. sum * 10486 / 2^24 equals
-// sum / 1600 for every sum up to 25500 (checked by the tests).
+// The levels WeightedSum / 1600 (0..15) of 8 pixels, as BrightnessLevel
+// computes them. sum * 10486 / 2^24 equals sum / 1600 for every sum up to
+// kMaxWeightedSum (checked by the tests over every colour's sum).
 __attribute__((target("ssse3"))) inline __m128i Levels8(__m128i a, __m128i b, const Shuffles& s,
                                                         int half) {
   const __m128i rg =
       _mm_or_si128(_mm_shuffle_epi8(a, s.rg_lo[half]), _mm_shuffle_epi8(b, s.rg_hi[half]));
   const __m128i bz =
       _mm_or_si128(_mm_shuffle_epi8(a, s.b_lo[half]), _mm_shuffle_epi8(b, s.b_hi[half]));
-  const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(rg, _mm_set1_epi16(59 << 8 | 30)),
-                                    _mm_maddubs_epi16(bz, _mm_set1_epi16(11)));
+  constexpr short kRedGreen = static_cast<short>(kGreenWeight << 8 | kRedWeight);
+  constexpr short kBlue = static_cast<short>(kBlueWeight);
+  static_assert(kMaxWeightedSum < 32768, "the sums fit the signed 16-bit lanes");
+  const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(rg, _mm_set1_epi16(kRedGreen)),
+                                    _mm_maddubs_epi16(bz, _mm_set1_epi16(kBlue)));
   return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(10486)), 8);
 }
 

@@ -1,6 +1,8 @@
 // How a colour becomes a character: its brightness picks one step of a ramp
-// of characters, darkest first. With the standard sixteen-character ramp the
-// choice is exactly that of BrightnessLevel and CharRamp.
+// of characters, darkest first. This is the only place that maps a colour to
+// a character; with the standard sixteen-character ramp the choice is exactly
+// CharRamp[BrightnessLevel(c)]. Rows are mapped by a SIMD path where the
+// processor has one, chosen once, and by a table otherwise.
 #pragma once
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/brightness.h"
 #include "core/raster.h"
 
 namespace tessark {
@@ -28,13 +31,8 @@ class CharMap {
   const std::string& ramp() const { return ramp_; }
   bool inverted() const { return invert_; }
 
-  // The weighted sum 30 red + 59 green + 11 blue, 0..25500.
-  static constexpr unsigned WeightedSum(RgbColor c) {
-    return 30u * c.red + 59u * c.green + 11u * c.blue;
-  }
-
-  // The ramp step of a colour: the brightness (the weighted sum / 100,
-  // 0..255) times steps() / 256, truncated; mirrored when inverted.
+  // The ramp step of a colour: its Brightness() 0..255 times steps() / 256,
+  // truncated; mirrored when inverted.
   std::size_t StepOf(RgbColor c) const;
   char CharOf(RgbColor c) const { return char_of_sum_[WeightedSum(c)]; }
   // The character of brightness step `level` (0 the darkest, steps() - 1
@@ -51,7 +49,7 @@ class CharMap {
   std::string ramp_;
   bool invert_;
   std::vector<std::size_t> step_of_brightness_;  // 256 entries
-  std::vector<char> char_of_sum_;                // 25501 entries
+  std::vector<char> char_of_sum_;                // by WeightedSum()
   std::array<char, 16> ramp16_{};                // by level, for a ramp of 16 steps
 };
 

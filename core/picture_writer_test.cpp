@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/memory_raster.h"
-#include "core/render.h"
 
 namespace tessark {
 namespace {
@@ -21,6 +20,21 @@ MemoryRaster RandomPicture(std::int32_t width, std::int32_t height, unsigned see
     }
   }
   return picture;
+}
+
+// The dialog program's text, computed the slow way: the level of each pixel
+// by its weighted sum, one division, the ramp, CR LF after every row.
+std::string DialogProgramText(const Raster& picture) {
+  static const char kRamp[] = "#M@HX$%+/;:=-,. ";
+  std::string text;
+  for (std::int32_t y = 0; y < picture.height(); ++y) {
+    for (std::int32_t x = 0; x < picture.width(); ++x) {
+      const RgbColor c = picture.pixel(x, y);
+      text += kRamp[(30 * c.red + 59 * c.green + 11 * c.blue) / 1600];
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
 std::string Write(const Raster& picture, const PictureStyle& style, std::size_t capacity = 64) {
@@ -38,7 +52,7 @@ TEST(WritePicture, DefaultBytesAreTheDialogProgramsBytes) {
   for (auto [w, h] : sizes) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     const MemoryRaster picture = RandomPicture(w, h, static_cast<unsigned>(w * 31 + h));
-    EXPECT_EQ(Write(picture, PictureStyle{}), RenderCharPicture(picture));
+    EXPECT_EQ(Write(picture, PictureStyle{}), DialogProgramText(picture));
   }
 }
 

@@ -1,8 +1,7 @@
-// The picture model of the conversion: pixel colours, read-only access to a
-// picture, and the brightness ramp that turns a colour into a character.
+// The picture model of the conversion: pixel colours and read-only access
+// to a picture, one pixel at a time.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace tessark {
@@ -35,16 +34,5 @@ class Raster {
   virtual std::int32_t height() const = 0;
   virtual RgbColor pixel(std::int32_t x, std::int32_t y) const = 0;
 };
-
-// The sixteen characters of the ramp, index 0 the darkest, 15 a blank.
-inline constexpr std::array<char, 16> CharRamp = {'#', 'M', '@', 'H', 'X', '$', '%', '+',
-                                                  '/', ';', ':', '=', '-', ',', '.', ' '};
-
-// The ramp index 0..15 of a colour: the weighted brightness
-// (30 red + 59 green + 11 blue) / 100, in integer steps, divided by 16.
-// Both divisions truncate, which together equals one division by 1600.
-constexpr int BrightnessLevel(RgbColor c) {
-  return (30 * c.red + 59 * c.green + 11 * c.blue) / 1600;
-}
 
 }  // namespace tessark

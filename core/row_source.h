@@ -1,8 +1,9 @@
-// A picture read a whole row at a time, top row first, which is how the
-// tool walks every picture: one call per row instead of one per pixel.
+// A picture read a whole row at a time, top row first: what the conversion
+// pipeline reads, whatever the picture comes from.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/raster.h"
 
@@ -18,14 +19,25 @@ class RowSource {
   virtual void ReadRow(std::int32_t y, RgbColor* out) const = 0;
 };
 
-// Rows of any Raster, read pixel by pixel.
+// Rows of any Raster, read pixel by pixel, left to right: one pixel() call
+// per pixel, so a raster that reads from the system (one call a pixel) is
+// asked for each pixel exactly once when its rows are read in order.
 class RasterRows final : public RowSource {
  public:
   explicit RasterRows(const Raster& raster) : raster_(raster) {}
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override {
-    for (std::int32_t x = 0; x < raster_.width(); ++x) *out++ = raster_.pixel(x, y);
+    const std::int32_t width = raster_.width();
+    for (std::int32_t x = 0; x < width; ++x, ++out) {
+      // Stored from one register: copied as a struct, the three-byte colour
+      // goes through the stack in pieces that the processor cannot forward
+      // to the wider load after them, which costs more than the call.
+      const RgbColor c = raster_.pixel(x, y);
+      const std::uint32_t packed =
+          c.red | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16;
+      std::memcpy(static_cast<void*>(out), &packed, sizeof(RgbColor));
+    }
   }
 
  private:
