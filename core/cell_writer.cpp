@@ -137,7 +137,7 @@ class CellMaker {
       // Coloured cells: ink in contrast to the cell, dark on light cells
       // and light on dark ones, the ramp read the other way round for light
       // ink so that darker still means less light.
-      const bool light_cell = CharMap::WeightedSum(colors_[x].rgb) >= 12800;
+      const bool light_cell = Brightness(colors_[x].rgb) >= 128;
       cells[x].glyph = Glyph(light_cell ? style_.map : light_ink_, pixels, x);
       cells[x].fg = palette_.Nearest(InkFor(colors_[x].rgb, light_cell));
       // A palette of few colours may have nothing between: then black or white.

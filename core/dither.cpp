@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/char_map.h"
+#include "core/brightness.h"
 #include "core/srgb.h"
 
 namespace tessark {
@@ -47,7 +47,7 @@ void StepDither::Row(const RgbColor* pixels, std::uint32_t* steps) {
   const auto last = static_cast<float>(steps_ - 1);
   for (std::int32_t i = 0; i < width_; ++i) {
     const std::int32_t x = backwards ? width_ - 1 - i : i;
-    const unsigned brightness = CharMap::WeightedSum(pixels[x]) / 100;
+    const unsigned brightness = Brightness(pixels[x]);
     if (brightness == 0 || brightness == 255) {
       steps[x] = brightness == 0 ? 0 : static_cast<std::uint32_t>(steps_ - 1);
       continue;

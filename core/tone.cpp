@@ -4,7 +4,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "core/char_map.h"
+#include "core/brightness.h"
 
 namespace tessark {
 
@@ -19,7 +19,7 @@ std::pair<int, int> BrightnessRange(const RowSource& source, double clip) {
   std::vector<RgbColor> row(static_cast<std::size_t>(width));
   for (std::int32_t y = 0; y < source.height(); ++y) {
     source.ReadRow(y, row.data());
-    for (const RgbColor& c : row) ++histogram[CharMap::WeightedSum(c) / 100];
+    for (const RgbColor& c : row) ++histogram[Brightness(c)];
   }
   const double total = static_cast<double>(width) * source.height();
   const auto limit = static_cast<std::uint64_t>(total * clip);
