@@ -56,7 +56,7 @@ for png in "$work"/*.png; do
     shot "$photo-$w-chafa" "chafa --symbols ascii -c none" -- \
       chafa --symbols ascii -c none --invert --font-ratio 1/2 -s "${w}x1000" "$png"
     convert "$p-plain.png" "$p-norm.png" "$p-dither.png" "$p-jp2a.png" "$p-chafa.png" \
-      -background white -splice 8x0 +append "$out/$photo-$w-text.png"
+      -bordercolor white -border 4x0 +append "$out/$photo-$w-text.png"
     for colors in 256 16; do
       for mode in chars cells blocks; do
         shot "$photo-$w-$colors-$mode" "tessark --color-mode=$mode --colors=$colors --dither" \
@@ -67,9 +67,9 @@ for png in "$work"/*.png; do
       shot "$photo-$w-$colors-chafa-blocks" "chafa -c $colors" --dark -- \
         chafa -c "$colors" --font-ratio 1/2 -s "${w}x1000" "$png"
       convert "$p-$colors-chars.png" "$p-$colors-cells.png" "$p-$colors-chafa.png" \
-        -background black -splice 8x0 +append "$work/top.png"
+        -bordercolor black -border 4x0 +append "$work/top.png"
       convert "$p-$colors-blocks.png" "$p-$colors-chafa-blocks.png" \
-        -background black -splice 8x0 +append "$work/bottom.png"
+        -bordercolor black -border 4x0 +append "$work/bottom.png"
       convert "$work/top.png" "$work/bottom.png" -background black -gravity west -append \
         "$out/$photo-$w-color$colors.png"
     done
