@@ -68,8 +68,8 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
   // A line of half blocks holds two pixel rows: cells of half the aspect.
   const int rows_per_line = blocks ? 2 : 1;
   const double aspect = options.scale.aspect / rows_per_line;
-  const bool fit = options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit &&
-                                   !options.scaled());
+  const bool fit =
+      options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
   if (fit) {
     PictureSize box = FitBox(options, env, to_stdout);
     box.height *= rows_per_line;

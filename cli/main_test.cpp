@@ -278,7 +278,8 @@ TEST_F(ToolTest, LooksOnStandardOutput) {
       {{"--color=never", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
       // A bare --color before the file takes no value from it.
       {{"--lf", "--colors=16", "--color", "pic.bmp", "-o", "-"},
-       "\x1b[30m#\x1b[97m \x1b[91mX\x1b[34mM\x1b[0m\n\x1b[90m/\x1b[92m;\x1b[93m.\x1b[96m=\x1b[0m\n"},
+       "\x1b[30m#\x1b[97m "
+       "\x1b[91mX\x1b[34mM\x1b[0m\n\x1b[90m/\x1b[92m;\x1b[93m.\x1b[96m=\x1b[0m\n"},
       // Half blocks: the two rows in one line.
       {{"-c", "--color-mode=blocks", "--colors=256", "--lf", "--ramp", "ab", "-o", "-", "pic.bmp"},
        "\x1b[38;5;16m\x1b[48;5;244m\xE2\x96\x80\x1b[38;5;231m\x1b[48;5;46m\xE2\x96\x80"
@@ -309,8 +310,8 @@ TEST_F(ToolTest, FitMakesAFileOf80By24AtMost) {
   EXPECT_EQ(run.err, "");
   const std::string text = ReadAll(dir_ / "fit.txt");
   EXPECT_EQ(text.size(), 20u * 81u);
-  EXPECT_EQ(text.substr(0, 81), std::string(20, '#') + std::string(20, ' ') +
-                                    std::string(20, 'X') + std::string(20, 'M') + "\n");
+  EXPECT_EQ(text.substr(0, 81), std::string(20, '#') + std::string(20, ' ') + std::string(20, 'X') +
+                                    std::string(20, 'M') + "\n");
   // -H gives the box's height.
   const ToolRun low = RunTool(dir_, {"--fit", "-H", "5", "--lf", "-o", "low.txt", "pic.bmp"});
   EXPECT_EQ(low.status, 0);
@@ -318,12 +319,12 @@ TEST_F(ToolTest, FitMakesAFileOf80By24AtMost) {
 }
 
 TEST_F(ToolTest, BadLookValuesAreUsageErrors) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--gamma", "0", "pic.bmp"},
-           {"--gamma", "nan", "pic.bmp"},
-           {"--color", "--colors", "7", "pic.bmp"},
-           {"--color=sometimes", "pic.bmp"},
-           {"--color", "--color-mode=dots", "pic.bmp"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--gamma", "0", "pic.bmp"},
+                                             {"--gamma", "nan", "pic.bmp"},
+                                             {"--color", "--colors", "7", "pic.bmp"},
+                                             {"--color=sometimes", "pic.bmp"},
+                                             {"--color", "--color-mode=dots", "pic.bmp"}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     const ToolRun run = RunTool(dir_, args);
     EXPECT_EQ(run.status, 2);

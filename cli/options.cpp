@@ -60,7 +60,8 @@ const std::map<std::string, ColorDepth> kColorDepths = {
 std::vector<std::string> SpellOutBareColor(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-    if (args[i] == "--color" || args[i] == "--colour" || args[i] == "-c") args[i] = "--color=always";
+    if (args[i] == "--color" || args[i] == "--colour" || args[i] == "-c")
+      args[i] = "--color=always";
   }
   return args;
 }
@@ -221,10 +222,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
-  if (const std::string problem =
-          CheckCombination(o, aspect_option->count() > 0,
-                           mode_option->count() > 0 || depth_option->count() > 0,
-                           !color_when.empty());
+  if (const std::string problem = CheckCombination(
+          o, aspect_option->count() > 0, mode_option->count() > 0 || depth_option->count() > 0,
+          !color_when.empty());
       !problem.empty()) {
     return UsageError(problem);
   }

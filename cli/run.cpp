@@ -8,19 +8,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_rows.h"
-#include "core/cell_writer.h"
-#include "core/char_map.h"
-#include "core/output_buffer.h"
-#include "core/picture_writer.h"
 #include "cli/look.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
 #include "core/output_path.h"
+#include "core/picture_writer.h"
 #include "core/tone.h"
-#include "bitmap/bmp_decoder.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -169,14 +168,15 @@ class Converter {
       rows = toned.get();
     }
 
-    PictureStyle style{map_,
-                       options_.lf ? LineEnd::kLf : LineEnd::kCrLf,
-                       color,
-                       options_.html,
-                       from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
-                       options_.color_mode,
-                       DepthOf(options_, env_),
-                       options_.dither};
+    PictureStyle style{
+        map_,
+        options_.lf ? LineEnd::kLf : LineEnd::kCrLf,
+        color,
+        options_.html,
+        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
+        options_.color_mode,
+        DepthOf(options_, env_),
+        options_.dither};
     progress_.StartFile(name, index, count, rows->height());
 
     if (options_.stats) {
@@ -188,8 +188,8 @@ class Converter {
         out.Flush();
       });
       const std::string report = FormatStats(
-          name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0}, map_,
-          counter.counts(), out.total());
+          name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0},
+          map_, counter.counts(), out.total());
       progress_.Clear();
       Guard("standard output",
             [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });

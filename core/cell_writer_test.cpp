@@ -61,7 +61,8 @@ TEST(WriteCellRows, EachModeInEachDepth) {
       // Coloured characters: red is brightness 76, "X"; blue 28, "M".
       {ColorMode::kChars, ColorDepth::k256,
        "\x1b[38;5;196mX\x1b[38;5;231m \x1b[0m\n\x1b[38;5;21mM\x1b[38;5;251m-\x1b[0m\n"},
-      {ColorMode::kChars, ColorDepth::k16, "\x1b[91mX\x1b[97m \x1b[0m\n\x1b[34mM\x1b[37m-\x1b[0m\n"},
+      {ColorMode::kChars, ColorDepth::k16,
+       "\x1b[91mX\x1b[97m \x1b[0m\n\x1b[34mM\x1b[37m-\x1b[0m\n"},
       // Coloured cells: dark cells get ink halfway to white and the ramp read
       // the other way (red: step 4 of 16 becomes step 11, "="), light ones
       // ink halfway to black.
@@ -76,7 +77,8 @@ TEST(WriteCellRows, EachModeInEachDepth) {
        "\x1b[38;2;255;255;255m\x1b[48;2;200;200;200m\xE2\x96\x80\x1b[0m\n"},
   };
   for (const LookCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << "/" << static_cast<int>(c.depth));
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.mode) << "/" << static_cast<int>(c.depth));
     EXPECT_EQ(Write(Square(), Colored(c.mode, c.depth)), c.text);
   }
 }
@@ -101,9 +103,10 @@ TEST(WriteCellRows, HtmlSpansInEachMode) {
             std::string::npos)
       << cells;
   const std::string blocks = Write(Square(), Colored(ColorMode::kBlocks, ColorDepth::k24Bit, true));
-  EXPECT_NE(blocks.find("<pre>\n<span style=\"color:#ff0000;background:#0000ff\">\xE2\x96\x80</span>"
-                        "<span style=\"color:#ffffff;background:#c8c8c8\">\xE2\x96\x80</span>\n"),
-            std::string::npos)
+  EXPECT_NE(
+      blocks.find("<pre>\n<span style=\"color:#ff0000;background:#0000ff\">\xE2\x96\x80</span>"
+                  "<span style=\"color:#ffffff;background:#c8c8c8\">\xE2\x96\x80</span>\n"),
+      std::string::npos)
       << blocks;
   EXPECT_EQ(blocks.find('\x1b'), std::string::npos);
 }

@@ -75,7 +75,8 @@ TEST(ColorDither, MixesPaletteColoursToTheAreasColourInLight) {
   for (int y = 0; y < 48; ++y) {
     dither.Row(row.data(), out.data());
     for (const CellColor& c : out) {
-      sum[0] += LinearOf(c.rgb.red), sum[1] += LinearOf(c.rgb.green), sum[2] += LinearOf(c.rgb.blue);
+      sum[0] += LinearOf(c.rgb.red), sum[1] += LinearOf(c.rgb.green),
+          sum[2] += LinearOf(c.rgb.blue);
     }
     if (y == 0) distinct_first_row = out[0] == out[1] && out[1] == out[2] ? 1 : 2;
   }

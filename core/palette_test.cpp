@@ -23,8 +23,8 @@ TEST(Palette, TwentyFourBitsShowEveryColourAsItIs) {
 
 TEST(Palette, TheNearestEntryIsTheOneThatLooksNearest) {
   const Palette basic(ColorDepth::k16);
-  EXPECT_EQ(basic.Nearest({250, 10, 10}).index, 9);   // bright red
-  EXPECT_EQ(basic.Nearest({180, 20, 20}).index, 1);   // red
+  EXPECT_EQ(basic.Nearest({250, 10, 10}).index, 9);    // bright red
+  EXPECT_EQ(basic.Nearest({180, 20, 20}).index, 1);    // red
   EXPECT_EQ(basic.Nearest({120, 120, 125}).index, 8);  // grey
   EXPECT_EQ(basic.Black().index, 0);
   EXPECT_EQ(basic.White().index, 15);
@@ -34,7 +34,7 @@ TEST(Palette, TheNearestEntryIsTheOneThatLooksNearest) {
   EXPECT_EQ(basic.Nearest({60, 60, 60}).index, 8);
   EXPECT_EQ(basic.Nearest({70, 40, 20}).index, 1);
   const Palette cube(ColorDepth::k256);
-  EXPECT_EQ(cube.Nearest({255, 135, 0}).index, 208);  // orange on the cube
+  EXPECT_EQ(cube.Nearest({255, 135, 0}).index, 208);    // orange on the cube
   EXPECT_EQ(cube.Nearest({128, 128, 128}).index, 244);  // grey 128 of the greys
   EXPECT_EQ(cube.Black().index, 16);
   EXPECT_EQ(cube.White().index, 231);

@@ -20,7 +20,8 @@ TEST(Srgb, TheCurveKeepsItsEndsAndDarkensTheMiddle) {
   EXPECT_EQ(EncodedOf(kLinearMax), 255);
   // Monotonic over every linear value.
   for (std::uint32_t l = 1; l <= kLinearMax; ++l) {
-    ASSERT_LE(EncodedOf(static_cast<std::uint16_t>(l - 1)), EncodedOf(static_cast<std::uint16_t>(l)));
+    ASSERT_LE(EncodedOf(static_cast<std::uint16_t>(l - 1)),
+              EncodedOf(static_cast<std::uint16_t>(l)));
   }
 }
 

@@ -22,8 +22,8 @@ std::optional<TerminalSize> TerminalWindowSize() {
   // Standard input is a console's input side, which has no window of its
   // own; the console's screen stands in for it.
   const FileHandle screen(CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     0, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
   for (HANDLE handle :
        {GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE), screen.get()}) {
     CONSOLE_SCREEN_BUFFER_INFO info;
