@@ -1,10 +1,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/console.h"
-#include "platform/file.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
@@ -28,19 +26,8 @@ std::optional<TerminalSize> TerminalWindowSize() {
 }
 
 void WriteStandard(StandardStream stream, const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t stored = ::write(DescriptorOf(stream), bytes, size);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      throw CFileException(
-          CFileException::CauseFromOsError(code), code,
-          stream == StandardStream::kOutput ? "standard output" : "standard error");
-    }
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-  }
+  WriteAll(DescriptorOf(stream), data, size,
+           stream == StandardStream::kOutput ? "standard output" : "standard error");
 }
 
 void EnableTerminalColor() {}
