@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -452,6 +453,52 @@ TEST_F(ToolTest, TheNullDeviceIsWrittenInto) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(ToolTest, AnInterruptedColouredPictureStillEndsWithAReset) {
+  // Some 19 MB of colour codes: the tool soon blocks on the full pipe, and
+  // is interrupted there, as Ctrl+C would.
+  MemoryRaster big(1000, 1000);
+  for (std::int32_t y = 0; y < 1000; ++y) {
+    for (std::int32_t x = 0; x < 1000; ++x) {
+      big.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
+    }
+  }
+  WriteAll(dir_ / "big.bmp", WriteBmp24(big));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string tool = ToolPath().string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::dup2(null, 2);
+    ::close(out[0]);
+    ::execl(tool.c_str(), tool.c_str(), "--color", "--colors=24bit", "-o", "-", "big.bmp",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text(4096, '\0');
+  const ssize_t first = ::read(out[0], text.data(), text.size());  // it has started
+  ASSERT_GT(first, 0);
+  text.resize(static_cast<std::size_t>(first));
+  ::kill(child, SIGINT);
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) {
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_LT(text.size(), std::size_t{19'000'000});  // cut off
+  ASSERT_GE(text.size(), 4u);
+  EXPECT_EQ(text.substr(text.size() - 4), "\x1b[0m");
 }
 #endif
 

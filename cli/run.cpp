@@ -55,6 +55,16 @@ void WriteError(std::string_view text) {
   }
 }
 
+// Coloured text on its way to standard output: an interrupt meanwhile
+// ends the terminal's colour too.
+class ColorResetOnInterrupt {
+ public:
+  explicit ColorResetOnInterrupt(bool armed) { ArmColorResetOnInterrupt(armed); }
+  ~ColorResetOnInterrupt() { ArmColorResetOnInterrupt(false); }
+  ColorResetOnInterrupt(const ColorResetOnInterrupt&) = delete;
+  ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
+};
+
 // A failure of one file, already in words: "<name>: <cause>".
 struct FileFailure {
   std::string line;
@@ -199,6 +209,7 @@ class Converter {
     if (!target) {
       StandardOutputSink sink;
       OutputBuffer out(sink);
+      const ColorResetOnInterrupt reset(style.color && !style.html);
       Guard(name, [&] {
         WritePicture(*rows, style, out, {&progress_});
         out.Flush();

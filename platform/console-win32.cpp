@@ -45,6 +45,22 @@ void WriteStandard(StandardStream stream, const void* data, std::size_t size) {
   WriteAll(handle, data, size, name);
 }
 
+namespace {
+volatile LONG g_color_reset_armed = 0;
+}
+
+void ArmColorResetOnInterrupt(bool armed) {
+  InterlockedExchange(&g_color_reset_armed, armed ? 1 : 0);
+}
+
+void ResetColorOnInterrupt() noexcept {
+  static const char kReset[] = "\x1b[0m";
+  if (InterlockedCompareExchange(&g_color_reset_armed, 0, 0) == 1) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kReset, sizeof kReset - 1, &written, nullptr);
+  }
+}
+
 void EnableTerminalColor() {
   HANDLE handle = HandleOf(StandardStream::kOutput);
   DWORD mode = 0;

@@ -28,6 +28,15 @@ std::optional<TerminalSize> TerminalWindowSize();
 // "standard error".
 void WriteStandard(StandardStream stream, const void* data, std::size_t size);
 
+// While armed, an interrupt (Ctrl+C) that ends the process first sets the
+// terminal behind standard output back to its own colours, so that a
+// coloured picture cut off in the middle leaves no colour behind. Arm it
+// only while coloured text goes to standard output.
+void ArmColorResetOnInterrupt(bool armed);
+// What the interrupt handler calls: writes the reset when armed. Safe in a
+// signal handler; never throws.
+void ResetColorOnInterrupt() noexcept;
+
 // Asks the terminal behind standard output to interpret ANSI colour codes
 // (needed on Windows consoles; nothing to do elsewhere).
 void EnableTerminalColor();
