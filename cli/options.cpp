@@ -54,14 +54,14 @@ const std::map<std::string, ColorMode> kColorModes = {
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
 
-// A bare --color (or -c) means --color=always. The parser would take the
-// word after an option of optional value as that value (--color cat.bmp),
-// so the bare form is spelled out before parsing, up to a "--".
+// A bare --color means --color=always. The parser would take the word
+// after an option of optional value as that value (--color cat.bmp), so the
+// bare form is spelled out before parsing, up to a "--". The short -c is a
+// flag of its own, so that it combines with others (-ic).
 std::vector<std::string> SpellOutBareColor(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-    if (args[i] == "--color" || args[i] == "--colour" || args[i] == "-c")
-      args[i] = "--color=always";
+    if (args[i] == "--color" || args[i] == "--colour") args[i] = "--color=always";
   }
   return args;
 }
@@ -156,6 +156,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "a terminal, TERM is not dumb and NO_COLOR is unset) or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember(kColorWhens));
+  bool color_flag = false;
+  app.add_flag("-c", color_flag, "The same as --color=always");
   std::string color_mode;
   auto* mode_option =
       app.add_option("--color-mode", color_mode,
@@ -214,6 +216,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError("--gamma: " + gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");
   }
+  if (color_flag && !color_when.empty() && kColorWhens.at(color_when) != ColorWhen::kAlways) {
+    return UsageError("-c and --color=" + color_when + " ask for different things");
+  }
+  if (color_flag) color_when = "always";
   if (!color_when.empty()) o.color = kColorWhens.at(color_when);
   if (!color_mode.empty()) o.color_mode = kColorModes.at(color_mode);
   if (!color_depth.empty()) o.colors = kColorDepths.at(color_depth);

@@ -45,6 +45,11 @@ TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
     EXPECT_TRUE(c.options.lf);
     EXPECT_EQ(c.options.files, std::vector<std::string>{"x.bmp"});
   }
+  // Short flags combine, -c among them.
+  const CommandLine combined = Parse({"-ic", "z.bmp"});
+  ASSERT_TRUE(combined.run) << combined.error;
+  EXPECT_TRUE(combined.options.invert);
+  EXPECT_EQ(combined.options.color, ColorWhen::kAlways);
   const CommandLine c = Parse({"-H", "20", "--html", "-s", "y.bmp"});
   ASSERT_TRUE(c.run) << c.error;
   EXPECT_EQ(c.options.scale.height, 20);
@@ -105,6 +110,7 @@ const UsageCase kUsageErrors[] = {
     {{"--color-mode=pixels", "--color", "a.bmp"}, "--color-mode"},
     {{"--color-mode=blocks", "a.bmp"}, "add --color"},
     {{"--colors=16", "a.bmp"}, "add --color"},
+    {{"-c", "--color=never", "a.bmp"}, "different things"},
     {{"-w", "4", "-H", "4", "-a", "3", "a.bmp"}, "--aspect has no use"},
     {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
     {{"-", "-"}, "read only once"},
