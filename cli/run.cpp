@@ -193,7 +193,7 @@ class Converter {
     if (options_.stats) {
       CountingSink sink;
       OutputBuffer out(sink);
-      StepCounter counter(map_);
+      StepCounter counter(map_, options_.dither);
       Guard(name, [&] {
         WritePicture(*rows, style, out, {&counter, &progress_});
         out.Flush();
