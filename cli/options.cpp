@@ -112,15 +112,29 @@ CommandLine UsageError(const std::string& message) {
   return result;
 }
 
-}  // namespace
+constexpr const char kProgramName[] = "tessark";
+constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
 
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  Options o;
-  o.ramp = std::string(kStandardRamp);
+// What the parse fills in besides Options: the sides as given, and the
+// options whose presence the checks after the parse ask about.
+struct Declared {
   std::int32_t width = 0;
   std::int32_t height = 0;
+  CLI::Option* width_option = nullptr;
+  CLI::Option* height_option = nullptr;
+  CLI::Option* aspect_option = nullptr;
+  std::string color_when;  // as given, empty if not
+  bool color_flag = false;  // -c
+  std::string color_mode;
+  std::string color_depth;
+  CLI::Option* mode_option = nullptr;
+  CLI::Option* depth_option = nullptr;
+  CLI::Option* gamma_option = nullptr;
+};
 
-  CLI::App app("Turns Windows bitmaps (.bmp) into character pictures.", "tessark");
+// The whole command line, declared on `app` and bound to `o` and `d`: the
+// one table that parsing, --help and the shell completions read.
+void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", VersionText(), "Print the version and exit");
   app.add_option("FILE", o.files, "Bitmaps to convert; - reads standard input")
@@ -129,15 +143,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("-o,--output", o.output,
                  "Write to PATH instead of beside the input (one FILE only); - writes to "
                  "standard output")
-      ->type_name("PATH");
-  auto* width_option =
-      app.add_option("-w,--width", width, "Scale to N characters a row (area averaging)")
+      ->type_name(kPathValueName);
+  d.width_option =
+      app.add_option("-w,--width", d.width, "Scale to N characters a row (area averaging)")
           ->type_name("N")
           ->check(CLI::Range(1, kMaxScaledSide));
-  auto* height_option = app.add_option("-H,--height", height, "Scale to N rows (area averaging)")
-                            ->type_name("N")
-                            ->check(CLI::Range(1, kMaxScaledSide));
-  auto* aspect_option =
+  d.height_option = app.add_option("-H,--height", d.height, "Scale to N rows (area averaging)")
+                        ->type_name("N")
+                        ->check(CLI::Range(1, kMaxScaledSide));
+  d.aspect_option =
       app.add_option("-a,--aspect", o.scale.aspect,
                      "Height of a character cell over its width, for the side not given "
                      "(default 2)")
@@ -150,24 +164,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "Characters from darkest to lightest (2 or more, printable ASCII)")
       ->type_name("CHARS");
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
-  std::string color_when;
-  app.add_option("--color,--colour", color_when,
+  app.add_option("--color,--colour", d.color_when,
                  "Colour: always (the same as a bare --color or -c), auto (when the text goes to "
                  "a terminal, TERM is not dumb and NO_COLOR is unset) or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember(kColorWhens));
-  bool color_flag = false;
-  app.add_flag("-c", color_flag, "The same as --color=always");
-  std::string color_mode;
-  auto* mode_option =
-      app.add_option("--color-mode", color_mode,
+  app.add_flag("-c", d.color_flag, "The same as --color=always");
+  d.mode_option =
+      app.add_option("--color-mode", d.color_mode,
                      "chars: coloured characters (default); cells: coloured cells with a "
                      "character in contrast; blocks: half blocks, two pixel rows a line")
           ->type_name("MODE")
           ->check(CLI::IsMember(kColorModes));
-  std::string color_depth;
-  auto* depth_option =
-      app.add_option("--colors,--colours", color_depth,
+  d.depth_option =
+      app.add_option("--colors,--colours", d.color_depth,
                      "16, 256 or 24bit (default: 24bit where COLORTERM is truecolor or 24bit, "
                      "else 256; 24bit in --html)")
           ->type_name("N")
@@ -179,7 +189,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                "One character per pixel on a terminal too, which is otherwise fitted");
   app.add_flag("--normalize,--normalise", o.tone.normalize,
                "Stretch the contrast: the darkest and lightest 0.5% of the pixels clip");
-  auto* gamma_option =
+  d.gamma_option =
       app.add_option("--gamma", o.tone.gamma,
                      "Midtones: above 1 lighter, below 1 darker (0.1 to 10, default 1)")
           ->type_name("G");
@@ -194,6 +204,42 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+}
+
+}  // namespace
+
+std::vector<OptionSpec> OptionTable() {
+  Options o;
+  Declared d;
+  CLI::App app(kDescription, kProgramName);
+  DeclareCommandLine(app, o, d);
+  std::vector<OptionSpec> table;
+  for (const CLI::Option* option : app.get_options()) {
+    OptionSpec spec;
+    spec.short_names = option->get_snames();
+    spec.long_names = option->get_lnames();
+    spec.positional = !option->nonpositional();
+    if (spec.positional) {
+      spec.takes_value = true;
+      spec.value_name = option->get_name();
+    } else if (option->get_expected_max() > 0) {  // flags expect no value
+      // The name without the checks that CLI11 appends after a colon.
+      const std::string type_name = option->get_type_name();
+      spec.value_name = type_name.substr(0, type_name.find(':'));
+      spec.takes_value = true;
+    }
+    spec.description = option->get_description();
+    table.push_back(std::move(spec));
+  }
+  return table;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  Options o;
+  o.ramp = std::string(kStandardRamp);
+  Declared d;
+  CLI::App app(kDescription, kProgramName);
+  DeclareCommandLine(app, o, d);
 
   try {
     std::vector<std::string> args = SpellOutBareColor(argc, argv);
@@ -212,25 +258,26 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError(e.what());
   }
 
-  if (gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
-    return UsageError("--gamma: " + gamma_option->as<std::string>() +
+  if (d.gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
+    return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");
   }
-  if (color_flag && !color_when.empty() && kColorWhens.at(color_when) != ColorWhen::kAlways) {
-    return UsageError("-c and --color=" + color_when + " ask for different things");
+  if (d.color_flag && !d.color_when.empty() &&
+      kColorWhens.at(d.color_when) != ColorWhen::kAlways) {
+    return UsageError("-c and --color=" + d.color_when + " ask for different things");
   }
-  if (color_flag) color_when = "always";
-  if (!color_when.empty()) o.color = kColorWhens.at(color_when);
-  if (!color_mode.empty()) o.color_mode = kColorModes.at(color_mode);
-  if (!color_depth.empty()) o.colors = kColorDepths.at(color_depth);
-  if (width_option->count() > 0) o.scale.width = width;
-  if (height_option->count() > 0) o.scale.height = height;
+  if (d.color_flag) d.color_when = "always";
+  if (!d.color_when.empty()) o.color = kColorWhens.at(d.color_when);
+  if (!d.color_mode.empty()) o.color_mode = kColorModes.at(d.color_mode);
+  if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
+  if (d.width_option->count() > 0) o.scale.width = d.width;
+  if (d.height_option->count() > 0) o.scale.height = d.height;
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
   if (const std::string problem = CheckCombination(
-          o, aspect_option->count() > 0, mode_option->count() > 0 || depth_option->count() > 0,
-          !color_when.empty());
+          o, d.aspect_option->count() > 0,
+          d.mode_option->count() > 0 || d.depth_option->count() > 0, !d.color_when.empty());
       !problem.empty()) {
     return UsageError(problem);
   }

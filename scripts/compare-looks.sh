@@ -17,7 +17,7 @@ render="scripts/render_text.py"
 photos=/usr/lib/python3/dist-packages/skimage/data
 for tool in "$tessark" "$photos/astronaut.png" /usr/bin/jp2a /usr/bin/chafa /usr/bin/convert; do
   if [ ! -e "$tool" ]; then
-    echo "compare-looks: $tool is missing (scripts/install-deps.sh --docs, then build $build)" >&2
+    echo "compare-looks: $tool is missing (scripts/install-deps.sh docs, then build $build)" >&2
     exit 1
   fi
 done

@@ -6,12 +6,12 @@
 # (scripts/render_text.py), written to docs/ as PNG. scripts/screenshots.sh
 # runs it too.
 #   scripts/look-shots.sh [BUILD_DIR]      (default build/native)
-# Installs what it needs (scripts/install-deps.sh --docs) and builds the
+# Installs what it needs (scripts/install-deps.sh docs) and builds the
 # native preset into BUILD_DIR when it has no tessark yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/native}"
-scripts/install-deps.sh --docs
+scripts/install-deps.sh docs
 if [ ! -x "$build/bin/tessark" ]; then
   cmake -S . -B "$build" --preset native >/dev/null
   cmake --build "$build" --target tessark
