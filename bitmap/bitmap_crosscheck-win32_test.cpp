@@ -21,8 +21,8 @@
 #include "bitmap/bitmap_raster.h"
 #include "bitmap/bitmap_test_support-win32.h"
 #include "bitmap/bmp_decoder.h"
-#include "testing/bmp_fixture.h"
 #include "platform/byte_source.h"
+#include "testing/bmp_fixture.h"
 
 namespace tessark {
 namespace {

@@ -13,8 +13,8 @@
 #include "bitmap/bitmap_test_support-win32.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
-#include "testing/bmp_fixture.h"
 #include "platform/gdi_calls-win32.h"
+#include "testing/bmp_fixture.h"
 
 namespace tessark {
 namespace {

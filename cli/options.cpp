@@ -119,6 +119,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("--no-orient", o.no_orient,
+               "Keep the stored order of the rows, even where the picture's EXIF orientation "
+               "says it was taken turned");
 
   try {
     app.parse(argc, argv);

@@ -8,16 +8,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "bitmap/bmp_rows.h"
-#include "core/char_map.h"
-#include "core/output_buffer.h"
-#include "core/picture_writer.h"
+#include "bitmap/picture_rows.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
 #include "core/output_path.h"
-#include "bitmap/bmp_decoder.h"
+#include "core/picture_writer.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -56,6 +55,16 @@ void WriteError(std::string_view text) {
 struct FileFailure {
   std::string line;
 };
+
+// Transparency is composited over the paper's colour, so that it comes out
+// blank: white, or black when the ramp is inverted.
+DecodeOptions DecodeOptionsOf(const Options& options) {
+  DecodeOptions decode;
+  decode.max_pixels = options.max_pixels;
+  decode.background = options.invert ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
+  decode.orient = !options.no_orient;
+  return decode;
+}
 
 [[noreturn]] void Fail(std::string_view name, std::string_view cause) {
   throw FileFailure{std::string(name) + ": " + std::string(cause)};
@@ -142,17 +151,17 @@ class Converter {
     }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
-    const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
-    const BmpRows bmp_rows(image);
+    const std::unique_ptr<RowSource> picture =
+        Guard(name, [&] { return OpenPictureRows(*source, DecodeOptionsOf(options_)); });
     const PictureSize size = Guard(name, [&] {
-      return options_.scaled() ? ScaledSize({image.width(), image.height()}, options_.scale)
-                               : PictureSize{image.width(), image.height()};
+      const PictureSize whole{picture->width(), picture->height()};
+      return options_.scaled() ? ScaledSize(whole, options_.scale) : whole;
     });
     std::unique_ptr<AreaAverageRows> scaled;
     if (options_.scaled() && size.width > 0 && size.height > 0) {
-      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(bmp_rows, size); });
+      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(*picture, size); });
     }
-    const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : bmp_rows;
+    const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : *picture;
 
     PictureStyle style{
         map_, options_.lf ? LineEnd::kLf : LineEnd::kCrLf, options_.color, options_.html,

@@ -10,7 +10,12 @@ native_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   libcli11-dev
+  libjpeg62-turbo-dev libspng-dev libwebp-dev libgif-dev libtiff-dev
   valgrind time
+)
+# The decoders that the picture formats are measured against (bench/).
+bench_pkgs=(
+  libjpeg-turbo-progs netpbm webp
 )
 windows_pkgs=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
@@ -20,7 +25,7 @@ windows_pkgs=(
 )
 
 missing=()
-for p in "${native_pkgs[@]}" "${windows_pkgs[@]}"; do
+for p in "${native_pkgs[@]}" "${windows_pkgs[@]}" "${bench_pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed'; then
     missing+=("$p")
   fi
