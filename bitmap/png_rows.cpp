@@ -42,10 +42,9 @@ class PngRows final : public RowSource {
   std::int32_t height() const override { return static_cast<std::int32_t>(ihdr_.height); }
 
   void ReadRow(std::int32_t y, RgbColor* out) const override {
-    const std::size_t row_bytes = static_cast<std::size_t>(ihdr_.width) * PixelBytes();
     const std::uint8_t* row = nullptr;
     if (interlaced()) {
-      row = image_.data() + static_cast<std::size_t>(y) * row_bytes;
+      row = image_.data() + static_cast<std::size_t>(y) * RowBytes();
     } else {
       if (y < next_row_) Start();
       while (next_row_ <= y) DecodeNextRow();
@@ -57,8 +56,16 @@ class PngRows final : public RowSource {
  private:
   bool interlaced() const { return ihdr_.interlace_method != SPNG_INTERLACE_NONE; }
   bool wide() const { return ihdr_.bit_depth == 16; }
-  int format() const { return wide() ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8; }
-  std::size_t PixelBytes() const { return wide() ? 8 : 4; }
+  // Palette pictures come as their indices, which are checked against the
+  // palette here (libspng would draw an index past it as black).
+  bool indexed() const { return ihdr_.color_type == SPNG_COLOR_TYPE_INDEXED; }
+  int format() const {
+    return indexed() ? SPNG_FMT_PNG : wide() ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+  }
+  std::size_t RowBytes() const {
+    if (indexed()) return (static_cast<std::size_t>(ihdr_.width) * ihdr_.bit_depth + 7) / 8;
+    return static_cast<std::size_t>(ihdr_.width) * (wide() ? 8 : 4);
+  }
 
   static int Read(spng_ctx*, void* user, void* dest, std::size_t length) {
     auto* self = static_cast<const PngRows*>(user);
@@ -102,9 +109,24 @@ class PngRows final : public RowSource {
       Check(spng_decode_image(ctx, image_.data(), image_.size(), format(), SPNG_DECODE_TRNS));
       Finish();
     } else {
-      image_.assign(static_cast<std::size_t>(ihdr_.width) * PixelBytes(), 0);
+      image_.assign(RowBytes(), 0);
       Check(
           spng_decode_image(ctx, nullptr, 0, format(), SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    }
+    if (indexed()) LoadPalette();
+  }
+
+  void LoadPalette() const {
+    spng_plte plte{};
+    Check(spng_get_plte(ctx_.get(), &plte));
+    spng_trns trns{};
+    const bool has_trns = spng_get_trns(ctx_.get(), &trns) == 0;
+    palette_.clear();
+    for (std::uint32_t i = 0; i < plte.n_entries && i < 256; ++i) {
+      const spng_plte_entry& e = plte.entries[i];
+      const std::uint8_t alpha = has_trns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 255;
+      const std::uint8_t rgba[4] = {e.red, e.green, e.blue, alpha};
+      palette_.push_back(Over8(rgba, options_.background));
     }
   }
 
@@ -121,7 +143,17 @@ class PngRows final : public RowSource {
 
   void Convert(const std::uint8_t* row, RgbColor* out) const {
     const std::int32_t w = width();
-    if (wide()) {
+    if (indexed()) {
+      const int bits = ihdr_.bit_depth;
+      const unsigned mask = (1U << bits) - 1;
+      for (std::int32_t x = 0; x < w; ++x) {
+        const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(bits);
+        const unsigned index =
+            (static_cast<unsigned>(row[bit / 8]) >> (8 - bits - static_cast<int>(bit % 8))) & mask;
+        if (index >= palette_.size()) RefusePicture(PictureFault::kPaletteIndex, kFormat);
+        out[x] = palette_[index];
+      }
+    } else if (wide()) {
       for (std::int32_t x = 0; x < w; ++x) {
         std::uint16_t rgba[4];
         std::memcpy(rgba, row + static_cast<std::size_t>(x) * 8, sizeof rgba);
@@ -142,6 +174,7 @@ class PngRows final : public RowSource {
   mutable spng_ihdr ihdr_{};
   mutable std::int32_t next_row_ = 0;
   mutable std::vector<std::uint8_t> image_;  // the row being read, or the interlaced picture
+  mutable std::vector<RgbColor> palette_;    // already over the background
 };
 
 }  // namespace

@@ -409,6 +409,34 @@ Bytes EncodeTiff(const TiffRecipe& r) {
   return file.bytes;
 }
 
+Bytes ExifWithOrientation(int orientation, bool big_endian) {
+  auto u16 = [&](Bytes& b, std::uint32_t v) {
+    if (big_endian) {
+      b.push_back(static_cast<std::uint8_t>(v >> 8)), b.push_back(static_cast<std::uint8_t>(v));
+    } else {
+      b.push_back(static_cast<std::uint8_t>(v)), b.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+  };
+  auto u32 = [&](Bytes& b, std::uint32_t v) {
+    if (big_endian) {
+      u16(b, v >> 16), u16(b, v & 0xFFFF);
+    } else {
+      u16(b, v & 0xFFFF), u16(b, v >> 16);
+    }
+  };
+  Bytes b = big_endian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+  u16(b, 42);
+  u32(b, 8);       // the first directory
+  u16(b, 1);       // one entry
+  u16(b, 0x0112);  // orientation
+  u16(b, 3);       // SHORT
+  u32(b, 1);
+  u16(b, static_cast<std::uint32_t>(orientation));
+  u16(b, 0);
+  u32(b, 0);  // no next directory
+  return b;
+}
+
 Bytes CutTo(Bytes bytes, std::size_t size) {
   bytes.resize(std::min(size, bytes.size()));
   return bytes;

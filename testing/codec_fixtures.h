@@ -92,6 +92,9 @@ struct TiffRecipe {
 };
 Bytes EncodeTiff(const TiffRecipe& recipe);
 
+// A little-endian (or big-endian) EXIF block with only an orientation tag.
+Bytes ExifWithOrientation(int orientation, bool big_endian = false);
+
 // The file cut to its first `size` bytes.
 Bytes CutTo(Bytes bytes, std::size_t size);
 // The file with the byte at `offset` inverted.
