@@ -171,6 +171,26 @@ Bytes EncodeJpeg(const JpegRecipe& r) {
   return out;
 }
 
+std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr errors{};
+  d.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&d);
+  std::vector<RgbColor> out(static_cast<std::size_t>(d.output_width) * d.output_height);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row[1] = {
+        reinterpret_cast<JSAMPLE*>(out.data() + static_cast<std::size_t>(d.output_scanline) * d.output_width)};
+    jpeg_read_scanlines(&d, row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
 namespace {
 
 int WriteGif(GifFileType* gif, const GifByteType* data, int count) {

@@ -53,6 +53,10 @@ struct JpegRecipe {
 };
 Bytes EncodeJpeg(const JpegRecipe& recipe);
 
+// What libjpeg-turbo gives for `jpeg` with its default settings, as RGB:
+// the pixels djpeg writes.
+std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg);
+
 struct GifFrame {
   std::uint32_t left = 0, top = 0, width = 2, height = 2;
   bool interlaced = false;
