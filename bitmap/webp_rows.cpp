@@ -39,6 +39,27 @@ struct AnimDecoderDelete {
   }
 }
 
+// The size that the first bytes declare, checked before the file is read
+// whole: an extended file's canvas (24 bits a side), else the size in the
+// bitstream's own header.
+void CheckDeclaredSize(const ByteSource& source, const DecodeOptions& options) {
+  std::uint8_t head[64] = {};
+  const std::size_t got = source.ReadAt(0, head, sizeof head);
+  if (got >= 30 && std::memcmp(head + 12, "VP8X", 4) == 0) {
+    auto side = [&](std::size_t at) {
+      return 1 + (static_cast<std::uint64_t>(head[at]) | head[at + 1] << 8 | head[at + 2] << 16);
+    };
+    CheckPictureSize(side(24), side(27), kFormat, options);
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  if (WebPGetInfo(head, got, &width, &height)) {
+    CheckPictureSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), kFormat,
+                     options);
+  }
+}
+
 // The file's bytes: as many as its RIFF header says it has.
 std::vector<std::uint8_t> ReadFile(const ByteSource& source) {
   std::uint8_t header[kRiffHeaderBytes];
@@ -98,6 +119,7 @@ void DecodeFirstFrame(const WebPData& data, std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options) {
+  CheckDeclaredSize(source, options);
   const std::vector<std::uint8_t> file = ReadFile(source);
   WebPBitstreamFeatures features;
   if (const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
