@@ -17,7 +17,8 @@ constexpr RgbColor kGrey{128, 128, 128};
 
 // Index (x + y) % 4 at each pixel.
 Samples Diagonal() {
-  return [](std::uint32_t x, std::uint32_t y) { return S(static_cast<std::uint16_t>((x + y) % 4)); };
+  return
+      [](std::uint32_t x, std::uint32_t y) { return S(static_cast<std::uint16_t>((x + y) % 4)); };
 }
 
 GifFrame Frame(std::uint32_t w, std::uint32_t h) {
@@ -59,15 +60,19 @@ GifRecipe With(GifRecipe r, auto change) {
 }
 
 const GoodCase kGoodCases[] = {
-    {"global palette", Screen(3, 2, {Frame(3, 2)}), DiagonalPixels(3, 2, {kRed, kGreen, kBlue, kGrey})},
+    {"global palette", Screen(3, 2, {Frame(3, 2)}),
+     DiagonalPixels(3, 2, {kRed, kGreen, kBlue, kGrey})},
     {"local palette",
      With(Screen(3, 2, {Frame(3, 2)}),
-          [](GifRecipe& r) { r.frames[0].local_palette = {kGrey, kBlue, kGreen, kRed}; }),
+          [](GifRecipe& r) {
+            r.frames[0].local_palette = {kGrey, kBlue, kGreen, kRed};
+          }),
      DiagonalPixels(3, 2, {kGrey, kBlue, kGreen, kRed})},
     {"transparency",
      With(Screen(3, 2, {Frame(3, 2)}), [](GifRecipe& r) { r.frames[0].transparent = 1; }),
      DiagonalPixels(3, 2, {kRed, kWhite, kBlue, kGrey})},
-    {"interlaced", With(Screen(3, 11, {Frame(3, 11)}), [](GifRecipe& r) { r.frames[0].interlaced = true; }),
+    {"interlaced",
+     With(Screen(3, 11, {Frame(3, 11)}), [](GifRecipe& r) { r.frames[0].interlaced = true; }),
      DiagonalPixels(3, 11, {kRed, kGreen, kBlue, kGrey})},
     {"first frame of an animation",
      With(Screen(3, 2, {Frame(3, 2), Frame(3, 2)}),

@@ -80,7 +80,8 @@ JpegRecipe RedInks(bool ycck, bool adobe) {
 }
 
 TEST(JpegRows, CmykInksBecomeTheirColour) {
-  for (const auto& [ycck, adobe] : {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
+  for (const auto& [ycck, adobe] :
+       {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
     SCOPED_TRACE(testing::Message() << "YCCK " << ycck << ", Adobe " << adobe);
     const Decoded d = DecodeAll(EncodeJpeg(RedInks(ycck, adobe)));
     ASSERT_EQ(d.error, "");

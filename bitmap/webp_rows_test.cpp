@@ -55,7 +55,9 @@ TEST(WebpRows, LossyPicturesKeepTheirColourAndAlpha) {
   r.width = 16;
   r.height = 16;
   r.lossless = false;
-  r.samples = [](std::uint32_t x, std::uint32_t) { return x < 8 ? S(0, 0, 200, 255) : S(0, 0, 0, 0); };
+  r.samples = [](std::uint32_t x, std::uint32_t) {
+    return x < 8 ? S(0, 0, 200, 255) : S(0, 0, 0, 0);
+  };
   const Decoded d = DecodeAll(EncodeWebp(r));
   ASSERT_EQ(d.error, "");
   for (std::size_t i = 0; i < d.pixels.size(); ++i) {
@@ -98,8 +100,10 @@ struct BrokenCase {
 Bytes WithCanvas(Bytes webp, std::uint32_t w, std::uint32_t h) {
   const std::size_t vp8x = FindBytes(webp, "VP8X");
   for (int i = 0; i < 3; ++i) {
-    webp.at(vp8x + 12 + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>((w - 1) >> (8 * i));
-    webp.at(vp8x + 15 + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>((h - 1) >> (8 * i));
+    webp.at(vp8x + 12 + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>((w - 1) >> (8 * i));
+    webp.at(vp8x + 15 + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>((h - 1) >> (8 * i));
   }
   return webp;
 }

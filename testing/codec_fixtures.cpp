@@ -182,8 +182,8 @@ std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg) {
   jpeg_start_decompress(&d);
   std::vector<RgbColor> out(static_cast<std::size_t>(d.output_width) * d.output_height);
   while (d.output_scanline < d.output_height) {
-    JSAMPROW row[1] = {
-        reinterpret_cast<JSAMPLE*>(out.data() + static_cast<std::size_t>(d.output_scanline) * d.output_width)};
+    JSAMPROW row[1] = {reinterpret_cast<JSAMPLE*>(
+        out.data() + static_cast<std::size_t>(d.output_scanline) * d.output_width)};
     jpeg_read_scanlines(&d, row, 1);
   }
   jpeg_finish_decompress(&d);
@@ -398,7 +398,9 @@ void WriteTiffPage(TIFF* t, const TiffRecipe& r) {
             put(tile, std::min(x, r.width - 1), std::min(y, r.height - 1));
           }
         }
-        Require(TIFFWriteTile(t, tile.data(), tx, ty, 0, 0) >= 0, "TIFFWriteTile");
+        Require(TIFFWriteEncodedTile(t, TIFFComputeTile(t, tx, ty, 0, 0), tile.data(),
+                                     static_cast<tmsize_t>(tile.size())) >= 0,
+                "TIFFWriteEncodedTile");
       }
     }
   } else {
