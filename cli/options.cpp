@@ -16,6 +16,15 @@ std::string VersionText() { return std::string("tessark ") + TESSARK_VERSION; }
 
 namespace {
 
+// The formats this build reads; the Windows build has no codec libraries.
+#ifdef _WIN32
+constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
+#else
+constexpr const char kDescription[] =
+    "Turns pictures (BMP, PNG, JPEG, GIF, WebP, TIFF, told by their content) into character "
+    "pictures.";
+#endif
+
 constexpr const char kFooter[] =
     R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
 an existing one only once the new text is complete. By default the text is
@@ -80,10 +89,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::int32_t width = 0;
   std::int32_t height = 0;
 
-  CLI::App app("Turns Windows bitmaps (.bmp) into character pictures.", "tessark");
+  CLI::App app(kDescription, "tessark");
   app.footer(kFooter);
   app.set_version_flag("-V,--version", VersionText(), "Print the version and exit");
-  app.add_option("FILE", o.files, "Bitmaps to convert; - reads standard input")
+  app.add_option("FILE", o.files, "Pictures to convert; - reads standard input")
       ->required()
       ->type_name("");
   app.add_option("-o,--output", o.output,
