@@ -132,7 +132,7 @@ Bytes WithJpegSize(Bytes jpeg, std::uint16_t width, std::uint16_t height, char m
 // The start of the scan data: just past the first SOS segment.
 std::size_t ScanStart(const Bytes& jpeg) {
   const std::size_t sos = FindBytes(jpeg, "\xFF\xDA");
-  return sos + 2 + (jpeg.at(sos + 2) << 8 | jpeg.at(sos + 3));
+  return sos + 2 + (std::size_t{jpeg.at(sos + 2)} << 8 | jpeg.at(sos + 3));
 }
 
 struct BrokenCase {

@@ -26,6 +26,13 @@ struct AnimDecoderDelete {
   void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
+// `n` bytes from `p` as a little-endian number.
+std::uint64_t LittleEndian(const std::uint8_t* p, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
 [[noreturn]] void Refuse(VP8StatusCode status) {
   switch (status) {
     case VP8_STATUS_NOT_ENOUGH_DATA:
@@ -47,7 +54,7 @@ void CheckDeclaredSize(const ByteSource& source, const DecodeOptions& options) {
   const std::size_t got = source.ReadAt(0, head, sizeof head);
   if (got >= 30 && std::memcmp(head + 12, "VP8X", 4) == 0) {
     auto side = [&](std::size_t at) {
-      return 1 + (static_cast<std::uint64_t>(head[at]) | head[at + 1] << 8 | head[at + 2] << 16);
+      return 1 + LittleEndian(head + at, 3);
     };
     CheckPictureSize(side(24), side(27), kFormat, options);
     return;
@@ -66,8 +73,7 @@ std::vector<std::uint8_t> ReadFile(const ByteSource& source) {
   if (source.ReadAt(0, header, sizeof header) < sizeof header) {
     RefusePicture(PictureFault::kCutShort, kFormat);
   }
-  const std::uint64_t riff = static_cast<std::uint64_t>(header[4]) | header[5] << 8 |
-                             header[6] << 16 | static_cast<std::uint64_t>(header[7]) << 24;
+  const std::uint64_t riff = LittleEndian(header + 4, 4);
   const std::uint64_t total = riff + 8;
   if (source.size() < total) RefusePicture(PictureFault::kCutShort, kFormat);
   if (total > SIZE_MAX) throw std::bad_alloc();
