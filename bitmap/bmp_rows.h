@@ -1,8 +1,8 @@
 // The rows of a decoded BMP file.
 #pragma once
 
-#include "bitmap/bmp_decoder.h"
 #include "core/row_source.h"
+#include "bitmap/bmp_decoder.h"
 
 namespace tessark {
 

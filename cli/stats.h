@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/scale.h"
 #include "core/char_map.h"
 #include "core/picture_writer.h"
+#include "cli/scale.h"
 
 namespace tessark {
 
