@@ -157,6 +157,11 @@ class TiffRows final : public RowSource {
       if (tile_width_ == 0 || band == 0) {
         RefusePicture(PictureFault::kCorrupt, kFormat, "tiles of no size");
       }
+      // A tile is decoded whole, so it is held to the bound as well.
+      if (std::uint64_t{tile_width_} * band > options.max_pixels) {
+        RefusePicture(PictureFault::kTooLarge, kFormat,
+                      "tiles of " + std::to_string(tile_width_) + " x " + std::to_string(band));
+      }
     } else {
       TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
     }

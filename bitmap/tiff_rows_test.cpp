@@ -198,13 +198,18 @@ const BrokenCase kBrokenCases[] = {
     {"size past the bound", kLzw,
      [](const Bytes& b) { return WithTag(WithTag(b, 256, 60000), 257, 60000); },
      "picture too large: 60000 x 60000"},
+    {"tiles past the bound", kNone,
+     [](const Bytes& b) { return WithTag(WithTag(b, 322, 0x8000), 323, 0x8000); },
+     "picture too large: tiles of 32768 x 32768"},
     {"no width", kLzw, [](const Bytes& b) { return WithTag(b, 256, 0); }, "TIFF"},
 };
 
 class TiffBroken : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(TiffBroken, IsRefusedWithItsCause) {
-  const Decoded d = DecodeAll(GetParam().damage(EncodeTiff(Recipe(GetParam().compression))));
+  TiffRecipe recipe = Recipe(GetParam().compression);
+  if (std::string(GetParam().name).starts_with("tiles")) recipe.tile = 16;
+  const Decoded d = DecodeAll(GetParam().damage(EncodeTiff(recipe)));
   EXPECT_NE(d.error.find(GetParam().error), std::string::npos) << "[" << d.error << "]";
 }
 
