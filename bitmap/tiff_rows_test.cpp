@@ -129,6 +129,32 @@ TEST(TiffRows, JpegCompressedStripsKeepTheirColours) {
   }
 }
 
+// Layouts that go through libtiff's RGBA reader.
+TEST(TiffRows, PaletteAndCmykPictures) {
+  TiffRecipe palette = Recipe(kLzw);
+  palette.width = 3;
+  palette.height = 1;
+  palette.channels = 1;
+  palette.palette = {{255, 0, 0}, {0, 0, 255}, {10, 20, 30}};
+  palette.samples = [](std::uint32_t x, std::uint32_t) { return S(static_cast<std::uint16_t>(2 - x)); };
+  const Decoded p = DecodeAll(EncodeTiff(palette));
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.pixels, (std::vector<RgbColor>{{10, 20, 30}, {0, 0, 255}, {255, 0, 0}}));
+
+  TiffRecipe cmyk = Recipe(kDeflate);
+  cmyk.width = 3;
+  cmyk.height = 1;
+  cmyk.channels = 4;
+  cmyk.cmyk = true;
+  // No ink, full magenta and yellow, full black.
+  cmyk.samples = [](std::uint32_t x, std::uint32_t) {
+    return x == 0 ? S(0, 0, 0, 0) : x == 1 ? S(0, 255, 255, 0) : S(0, 0, 0, 255);
+  };
+  const Decoded c = DecodeAll(EncodeTiff(cmyk));
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.pixels, (std::vector<RgbColor>{kWhite, {255, 0, 0}, kBlack}));
+}
+
 TEST(TiffRows, OrientationIsReportedAndApplied) {
   TiffRecipe r = Recipe(kLzw);
   r.orientation = 3;

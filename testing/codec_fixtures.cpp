@@ -364,12 +364,25 @@ void WriteTiffPage(TIFF* t, const TiffRecipe& r) {
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, r.height);
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, r.bits);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, r.channels);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, r.channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  const int photometric = !r.palette.empty() ? PHOTOMETRIC_PALETTE
+                          : r.cmyk           ? PHOTOMETRIC_SEPARATED
+                          : r.channels >= 3  ? PHOTOMETRIC_RGB
+                                             : PHOTOMETRIC_MINISBLACK;
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+  if (!r.palette.empty()) {
+    std::vector<std::uint16_t> red(256), green(256), blue(256);
+    for (std::size_t i = 0; i < r.palette.size() && i < 256; ++i) {
+      red[i] = static_cast<std::uint16_t>(r.palette[i].red * 257);
+      green[i] = static_cast<std::uint16_t>(r.palette[i].green * 257);
+      blue[i] = static_cast<std::uint16_t>(r.palette[i].blue * 257);
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, r.compression);
   TIFFSetField(t, TIFFTAG_ORIENTATION, r.orientation);
   if (r.compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 100);
-  if (r.channels == 4) {
+  if (r.channels == 4 && !r.cmyk) {
     const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
   }

@@ -92,6 +92,8 @@ struct TiffRecipe {
   std::uint32_t tile = 0;  // tiles of tile x tile pixels instead of strips
   int orientation = 1;
   bool second_page = false;
+  std::vector<RgbColor> palette;  // 8-bit indices in [0] over this colour map
+  bool cmyk = false;              // 4 channels of ink instead of RGBA
   Samples samples;
 };
 Bytes EncodeTiff(const TiffRecipe& recipe);
