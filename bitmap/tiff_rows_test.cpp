@@ -136,7 +136,9 @@ TEST(TiffRows, PaletteAndCmykPictures) {
   palette.height = 1;
   palette.channels = 1;
   palette.palette = {{255, 0, 0}, {0, 0, 255}, {10, 20, 30}};
-  palette.samples = [](std::uint32_t x, std::uint32_t) { return S(static_cast<std::uint16_t>(2 - x)); };
+  palette.samples = [](std::uint32_t x, std::uint32_t) {
+    return S(static_cast<std::uint16_t>(2 - x));
+  };
   const Decoded p = DecodeAll(EncodeTiff(palette));
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.pixels, (std::vector<RgbColor>{{10, 20, 30}, {0, 0, 255}, {255, 0, 0}}));

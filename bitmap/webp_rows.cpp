@@ -53,9 +53,7 @@ void CheckDeclaredSize(const ByteSource& source, const DecodeOptions& options) {
   std::uint8_t head[64] = {};
   const std::size_t got = source.ReadAt(0, head, sizeof head);
   if (got >= 30 && std::memcmp(head + 12, "VP8X", 4) == 0) {
-    auto side = [&](std::size_t at) {
-      return 1 + LittleEndian(head + at, 3);
-    };
+    auto side = [&](std::size_t at) { return 1 + LittleEndian(head + at, 3); };
     CheckPictureSize(side(24), side(27), kFormat, options);
     return;
   }

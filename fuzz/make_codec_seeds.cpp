@@ -43,12 +43,14 @@ int main(int argc, char** argv) {
   int count = 0;
   auto save = [&](const std::string& name, const Bytes& bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ++count;
   };
   for (const int type : {0, 2, 3, 4, 6}) {
     for (const int depth : {1, 2, 4, 8, 16}) {
-      if ((type == 3 && depth == 16) || ((type == 2 || type == 4 || type == 6) && depth < 8)) continue;
+      if ((type == 3 && depth == 16) || ((type == 2 || type == 4 || type == 6) && depth < 8))
+        continue;
       for (const bool interlaced : {false, true}) {
         PngRecipe r;
         r.width = 7;
