@@ -25,6 +25,9 @@ struct Io {
   SourceReader reader;
   PendingException pending;
   std::string first_error;
+  // The whole file, for the one layout that libtiff reads only from a
+  // memory map (see TiffRows); empty otherwise.
+  std::vector<std::uint8_t> whole;
 };
 
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t count) {
@@ -50,7 +53,13 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) { return static_cast<Io*>(handle)->reader.size(); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+  Io& io = *static_cast<Io*>(handle);
+  if (io.whole.empty()) return 0;
+  *base = io.whole.data();
+  *size = io.whole.size();
+  return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 // Keeps the first error for the message; warnings (unknown tags and the
@@ -134,9 +143,7 @@ class TiffRows final : public RowSource {
     const std::uint64_t most = options.max_pixels * 8 + (std::uint64_t{16} << 20);
     TIFFOpenOptionsSetMaxSingleMemAlloc(
         open.get(), static_cast<tmsize_t>(most < 0x7FFFFFFFFFFFULL ? most : 0x7FFFFFFFFFFFULL));
-    tiff_.reset(TIFFClientOpenExt("picture", "rm", io_.get(), &ReadProc, &WriteProc, &SeekProc,
-                                  &CloseProc, &SizeProc, &MapProc, &UnmapProc, open.get()));
-    if (!tiff_) Refuse();
+    Open(open.get());
     TIFF* tiff = tiff_.get();
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -169,6 +176,24 @@ class TiffRows final : public RowSource {
 
     layout_ = LayoutOf(tiff);
     if (layout_.usable) return;
+    // libtiff 4.5's RGBA reader misreads uncompressed tiles from a file it
+    // has not mapped ("invalid tile byte count"), so such a file is read
+    // into memory and opened again as a map of it: its own bytes, as many
+    // as an uncompressed picture holds.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsTiled(tiff) && compression == COMPRESSION_NONE) {
+      const std::uint64_t size = io_->reader.size();
+      if (size > SIZE_MAX) throw std::bad_alloc();
+      io_->whole.resize(static_cast<std::size_t>(size));
+      io_->reader.Seek(0);
+      if (io_->reader.Read(io_->whole.data(), io_->whole.size()) != io_->whole.size()) {
+        RefusePicture(PictureFault::kCutShort, kFormat);
+      }
+      tiff_.reset();
+      Open(open.get());
+      tiff = tiff_.get();
+    }
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message))
       RefusePicture(PictureFault::kUnsupported, kFormat, message);
@@ -201,6 +226,15 @@ class TiffRows final : public RowSource {
   }
 
  private:
+  // Opens the file, through the map when there is one.
+  void Open(TIFFOpenOptions* options) {
+    io_->reader.Seek(0);
+    tiff_.reset(TIFFClientOpenExt("picture", io_->whole.empty() ? "rm" : "r", io_.get(), &ReadProc,
+                                  &WriteProc, &SeekProc, &CloseProc, &SizeProc, &MapProc,
+                                  &UnmapProc, options));
+    if (!tiff_) Refuse();
+  }
+
   [[noreturn]] void Refuse() const {
     io_->pending.RethrowIfAny();
     if (io_->reader.hit_end()) RefusePicture(PictureFault::kCutShort, kFormat);

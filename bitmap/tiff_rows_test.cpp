@@ -157,6 +157,22 @@ TEST(TiffRows, PaletteAndCmykPictures) {
   EXPECT_EQ(c.pixels, (std::vector<RgbColor>{kWhite, {255, 0, 0}, kBlack}));
 }
 
+TEST(TiffRows, UncompressedPaletteTiles) {
+  TiffRecipe r = Recipe(kNone, 16);
+  r.channels = 1;
+  r.palette = {{255, 0, 0}, {0, 0, 255}};
+  r.samples = [](std::uint32_t x, std::uint32_t y) {
+    return S(static_cast<std::uint16_t>((x + y) % 2));
+  };
+  const Decoded d = DecodeAll(EncodeTiff(r));
+  ASSERT_EQ(d.error, "");
+  ASSERT_EQ(d.pixels.size(), 21U * 19U);
+  for (std::size_t i = 0; i < d.pixels.size(); ++i) {
+    const RgbColor expected = (i % 21 + i / 21) % 2 ? RgbColor{0, 0, 255} : RgbColor{255, 0, 0};
+    ASSERT_EQ(d.pixels[i], expected) << i;
+  }
+}
+
 TEST(TiffRows, OrientationIsReportedAndApplied) {
   TiffRecipe r = Recipe(kLzw);
   r.orientation = 3;
