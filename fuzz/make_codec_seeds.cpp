@@ -125,6 +125,24 @@ int main(int argc, char** argv) {
       save("tiff-" + std::to_string(compression) + "-" + std::to_string(bits), EncodeTiff(r));
     }
   }
+  for (const int compression : {1, 5}) {
+    // Layouts that go through libtiff's RGBA reader: palette tiles, CMYK.
+    TiffRecipe r;
+    r.width = 20;
+    r.height = 18;
+    r.channels = 1;
+    r.tile = 16;
+    r.compression = compression;
+    r.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    r.samples = NoiseBits(2);
+    save("tiff-palette-tiles-" + std::to_string(compression), EncodeTiff(r));
+    r.tile = 0;
+    r.palette.clear();
+    r.channels = 4;
+    r.cmyk = true;
+    r.samples = NoiseBits(8);
+    save("tiff-cmyk-" + std::to_string(compression), EncodeTiff(r));
+  }
   save("exif-le", ExifWithOrientation(6));
   save("exif-be", ExifWithOrientation(7, true));
   std::printf("%d seeds in %s\n", count, dir.c_str());
