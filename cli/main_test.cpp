@@ -11,6 +11,9 @@
 
 #include "core/memory_raster.h"
 #include "testing/bmp_fixture.h"
+#ifndef _WIN32
+#include "testing/codec_fixtures.h"
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -375,8 +378,133 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
   EXPECT_EQ(ReadAll(dir_ / "from-stdin.txt"), kFixtureText);
   const ToolRun garbage = RunTool(dir_, {"-"}, Input::kNone);
   EXPECT_EQ(garbage.status, 1);
-  EXPECT_EQ(garbage.err, "standard input: not a BMP file\n");
+  EXPECT_EQ(garbage.err, "standard input: not a picture file\n");
 }
+
+#ifdef _WIN32
+TEST_F(ToolTest, OtherFormatsAreRefusedByName) {
+  WriteAll(dir_ / "pic.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  WriteAll(dir_ / "pic.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+  const ToolRun run = RunTool(dir_, {"pic.png", "pic.jpg"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "pic.png: a PNG picture; this build of tessark reads BMP only\n"
+            "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.jpg", "pic.png"}));
+}
+#else
+// The fixture's samples as `channels` (3 RGB, 4 RGBA) for the encoders.
+Samples FixtureSamples() {
+  return [picture = Fixture()](std::uint32_t x, std::uint32_t y) {
+    const RgbColor c = picture.pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    return std::array<std::uint16_t, 4>{c.red, c.green, c.blue, 255};
+  };
+}
+
+TEST_F(ToolTest, EveryFormatIsToldByItsContent) {
+  PngRecipe png;
+  png.width = 4;
+  png.height = 2;
+  png.samples = FixtureSamples();
+  WebpRecipe webp;
+  webp.width = 4;
+  webp.height = 2;
+  webp.samples = FixtureSamples();
+  TiffRecipe tiff;
+  tiff.width = 4;
+  tiff.height = 2;
+  tiff.compression = 5;  // LZW
+  tiff.samples = FixtureSamples();
+  GifRecipe gif;
+  gif.width = 4;
+  gif.height = 2;
+  const MemoryRaster picture = Fixture();
+  for (std::int32_t i = 0; i < 8; ++i) gif.palette.push_back(picture.pixel(i % 4, i / 4));
+  GifFrame frame;
+  frame.width = 4;
+  frame.height = 2;
+  frame.samples = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(y * 4 + x), 0, 0, 0};
+  };
+  gif.frames = {frame};
+  // Names that say nothing, or the wrong thing, about the content.
+  WriteAll(dir_ / "photo.jpg", EncodePng(png));
+  WriteAll(dir_ / "a.webp", EncodeWebp(webp));
+  WriteAll(dir_ / "b", EncodeTiff(tiff));
+  WriteAll(dir_ / "c.gif", EncodeGif(gif));
+  WriteAll(dir_ / "notes.png", std::string("just some text\n"));
+  const ToolRun run = RunTool(dir_, {"photo.jpg", "a.webp", "b", "c.gif", "notes.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "notes.png: not a picture file\n");
+  for (const char* text : {"photo.txt", "a.txt", "b.txt", "c.txt"}) {
+    EXPECT_EQ(ReadAll(dir_ / text), kFixtureText) << text;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "notes.txt"));
+
+  JpegRecipe jpeg;
+  jpeg.width = 4;
+  jpeg.height = 2;
+  jpeg.samples = FixtureSamples();
+  WriteAll(dir_ / "photo.jpeg", EncodeJpeg(jpeg));
+  const ToolRun from_pipe = RunTool(dir_, {"--stats", "-"}, Input::kPipe, dir_ / "photo.jpeg");
+  EXPECT_EQ(from_pipe.status, 0);
+  EXPECT_EQ(from_pipe.out.rfind("standard input: 4 x 2 characters, 12 bytes of output\n", 0), 0u)
+      << from_pipe.out;
+}
+
+TEST_F(ToolTest, TransparencyIsBlankInBothRamps) {
+  PngRecipe png;
+  png.width = 3;
+  png.height = 1;
+  png.color_type = 6;
+  png.samples = [](std::uint32_t x, std::uint32_t) {
+    return std::array<std::uint16_t, 4>{0, 0, 0, static_cast<std::uint16_t>(x == 1 ? 255 : 0)};
+  };
+  WriteAll(dir_ / "alpha.png", EncodePng(png));
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "alpha.png"}).out, " # \r\n");
+  EXPECT_EQ(RunTool(dir_, {"--invert", "-o", "-", "alpha.png"}).out, "   \r\n");
+}
+
+TEST_F(ToolTest, PhotosTakenTurnedComeOutUpright) {
+  PngRecipe png;
+  png.width = 3;
+  png.height = 1;
+  png.color_type = 0;
+  png.samples = [](std::uint32_t x, std::uint32_t) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x == 0 ? 0 : 255), 0, 0, 0};
+  };
+  png.exif = ExifWithOrientation(6);  // turn a quarter clockwise to stand upright
+  WriteAll(dir_ / "turned.png", EncodePng(png));
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "turned.png"}).out, "#\r\n \r\n \r\n");
+  EXPECT_EQ(RunTool(dir_, {"--no-orient", "-o", "-", "turned.png"}).out, "#  \r\n");
+}
+
+TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
+  PngRecipe png;
+  png.width = 40;
+  png.height = 30;
+  png.samples = FixtureSamples();
+  png.samples = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 6),
+                                        static_cast<std::uint16_t>(y * 8), 0, 255};
+  };
+  const Bytes good = EncodePng(png);
+  WriteAll(dir_ / "cut.png", CutTo(good, good.size() - 30));
+  WriteAll(dir_ / "crc.png", Flipped(good, FindBytes(good, "IDAT") + 10));
+  WriteAll(dir_ / "big.png", good);
+  WriteAll(dir_ / "big.txt", std::string("old"));
+  const ToolRun run = RunTool(dir_, {"cut.png", "crc.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "cut.png: PNG data is cut short\n");
+  EXPECT_NE(run.err.find("crc.png: PNG data is corrupt ("), std::string::npos) << run.err;
+  const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "big.png"});
+  EXPECT_EQ(bound.status, 1);
+  EXPECT_EQ(bound.err, "big.png: picture too large: 40 x 30 (see --max-pixels)\n");
+  EXPECT_EQ(ReadAll(dir_ / "big.txt"), "old");
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"big.png", "big.txt", "crc.png", "cut.png", "pic.bmp"}));
+}
+#endif
 
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
@@ -387,7 +515,7 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "missing.bmp: no such file or directory\n"
-            "notes.bmp: not a BMP file\n"
+            "notes.bmp: not a picture file\n"
             "folder.bmp: is a directory\n"
             "cut.bmp: truncated pixel data at row 1\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);

@@ -18,6 +18,15 @@ std::string VersionText() { return std::string("tessark ") + TESSARK_VERSION; }
 
 namespace {
 
+// The formats this build reads; the Windows build has no codec libraries.
+#ifdef _WIN32
+constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
+#else
+constexpr const char kDescription[] =
+    "Turns pictures (BMP, PNG, JPEG, GIF, WebP, TIFF, told by their content) into character "
+    "pictures.";
+#endif
+
 constexpr const char kFooter[] =
     R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
 an existing one only once the new text is complete. By default the text is
@@ -113,7 +122,6 @@ CommandLine UsageError(const std::string& message) {
 }
 
 constexpr const char kProgramName[] = "tessark";
-constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
 
 // What the parse fills in besides Options: the sides as given, and the
 // options whose presence the checks after the parse ask about.
@@ -137,7 +145,7 @@ struct Declared {
 void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", VersionText(), "Print the version and exit");
-  app.add_option("FILE", o.files, "Bitmaps to convert; - reads standard input")
+  app.add_option("FILE", o.files, "Pictures to convert; - reads standard input")
       ->required()
       ->type_name("");
   app.add_option("-o,--output", o.output,
@@ -204,6 +212,9 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("--no-orient", o.no_orient,
+               "Keep the stored order of the rows, even where the picture's EXIF orientation "
+               "says it was taken turned");
 }
 
 }  // namespace

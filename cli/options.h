@@ -44,6 +44,7 @@ struct Options {
   bool html = false;
   bool stats = false;
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
+  bool no_orient = false;                        // keep the stored order, whatever EXIF says
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };

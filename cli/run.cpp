@@ -8,8 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/bmp_rows.h"
+#include "bitmap/picture_rows.h"
 #include "cli/look.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
@@ -69,6 +68,16 @@ class ColorResetOnInterrupt {
 struct FileFailure {
   std::string line;
 };
+
+// Transparency is composited over the paper's colour, so that it comes out
+// blank: white, or black when the ramp is inverted.
+DecodeOptions DecodeOptionsOf(const Options& options) {
+  DecodeOptions decode;
+  decode.max_pixels = options.max_pixels;
+  decode.background = options.invert ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
+  decode.orient = !options.no_orient;
+  return decode;
+}
 
 [[noreturn]] void Fail(std::string_view name, std::string_view cause) {
   throw FileFailure{std::string(name) + ": " + std::string(cause)};
@@ -158,19 +167,19 @@ class Converter {
     }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
-    const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
-    const BmpRows bmp_rows(image);
+    const std::unique_ptr<RowSource> picture =
+        Guard(name, [&] { return OpenPictureRows(*source, DecodeOptionsOf(options_)); });
+    const PictureSize whole{picture->width(), picture->height()};
     const bool to_stdout = !options_.stats && !target;
     const bool color = ColorOn(options_.color, env_, to_stdout);
     const bool blocks = color && options_.color_mode == ColorMode::kBlocks;
-    const PictureSize size = Guard(name, [&] {
-      return OutputSize({image.width(), image.height()}, options_, env_, to_stdout, blocks);
-    });
+    const PictureSize size =
+        Guard(name, [&] { return OutputSize(whole, options_, env_, to_stdout, blocks); });
     std::unique_ptr<AreaAverageRows> scaled;
-    if (size != PictureSize{image.width(), image.height()} && size.width > 0 && size.height > 0) {
-      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(bmp_rows, size); });
+    if (size != whole && size.width > 0 && size.height > 0) {
+      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(*picture, size); });
     }
-    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : &bmp_rows;
+    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : picture.get();
     std::unique_ptr<ToneRows> toned;
     if (options_.tone.active()) {
       toned = Guard(name, [&] {

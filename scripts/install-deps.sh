@@ -32,7 +32,8 @@ dialog_pkgs=(
 # The tests of all three builds, the benchmarks and the package checks
 # (cpack's Debian packages need file; zsh and fish run the completions;
 # the HTML pages are opened in headless Chromium and their screenshots read
-# with PIL).
+# with PIL; djpeg, pngtopnm and dwebp are what bench/decoder_peers.sh times
+# against).
 test_pkgs=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
@@ -40,6 +41,7 @@ test_pkgs=(
   xvfb xauth icoutils imagemagick
   file lintian zsh fish
   chromium python3-pil
+  libjpeg-turbo-progs netpbm webp
 )
 # The README's pictures of the looks: the photographs (scikit-image's
 # samples), the peers they are compared with, and the terminal font.
