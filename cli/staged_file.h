@@ -68,9 +68,11 @@ class StagedFile {
 // Makes the signals that end a process (Ctrl+C, a hang-up, a termination
 // request, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM and the like; Ctrl+C and
 // Ctrl+Break on Windows) remove the named temporary file of the StagedFile
-// being written before the process ends. On POSIX it also ignores SIGXFSZ,
-// so that a write past the file-size limit fails as "file too large" for
-// the file, instead of the signal ending the process without a word.
+// being written before the process ends, and end the terminal's colour
+// where ArmColorResetOnInterrupt asks for it. On POSIX it also ignores
+// SIGXFSZ, so that a write past the file-size limit fails as "file too
+// large" for the file, instead of the signal ending the process without a
+// word.
 void RemoveStagedFilesOnInterrupt();
 
 }  // namespace tessark
