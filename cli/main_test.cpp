@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/pixel_limit.h"
 #include "core/memory_raster.h"
 #include "testing/bmp_fixture.h"
 
@@ -329,6 +330,36 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
   EXPECT_EQ(Listing(),
             (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp", "pic.txt"}));
+}
+
+// A compressed picture past the pixel bound is refused, naming the option
+// that lifts the bound; under the bound it converts.
+TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
+  const auto rle = [](std::int32_t width, std::int32_t height) {
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.bits_per_pixel = 8;
+    recipe.compression = bmp_compression::kRle8;
+    recipe.palette = {{255, 255, 255}};
+    recipe.pixel_data = RleStream(8).Run(2, 0).EndOfBitmap().bytes();
+    return WriteBmp(recipe);
+  };
+  WriteAll(dir_ / "claims.bmp", rle(1 << 15, 1 << 15));  // 2^30 pixels in a hundred bytes
+  WriteAll(dir_ / "small.bmp", rle(40, 30));
+  const ToolRun huge = RunTool(dir_, {"claims.bmp"});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err, "claims.bmp: compressed picture too large: 32768 x 32768 is more than " +
+                          std::to_string(kDefaultMaxPixels) +
+                          " pixels (--max-pixels N lifts the bound)\n");
+  const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "-o", "-", "small.bmp"});
+  EXPECT_EQ(bound.status, 1);
+  EXPECT_NE(bound.err.find("more than 1199 pixels"), std::string::npos) << bound.err;
+  EXPECT_EQ(bound.out, "");
+  const ToolRun lifted = RunTool(dir_, {"--max-pixels", "1200", "-o", "-", "small.bmp"});
+  EXPECT_EQ(lifted.status, 0) << lifted.err;
+  EXPECT_EQ(lifted.out.substr(lifted.out.size() - 42), "  " + std::string(38, '#') + "\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"claims.bmp", "pic.bmp", "small.bmp"}));
 }
 
 TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {

@@ -8,16 +8,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_rows.h"
-#include "core/char_map.h"
-#include "core/output_buffer.h"
-#include "core/picture_writer.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
+#include "core/output_buffer.h"
 #include "core/output_path.h"
-#include "bitmap/bmp_decoder.h"
+#include "core/picture_writer.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -142,7 +142,7 @@ class Converter {
     }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
-    const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
+    const BmpImage image = Guard(name, [&] { return BmpImage(*source, options_.max_pixels); });
     const BmpRows bmp_rows(image);
     const PictureSize size = Guard(name, [&] {
       return options_.scaled() ? ScaledSize({image.width(), image.height()}, options_.scale)
