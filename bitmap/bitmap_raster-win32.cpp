@@ -11,16 +11,19 @@
 namespace tessark {
 namespace {
 
-std::string ErrorText(const std::string& path, BitmapLoadStep step, std::uint32_t code) {
+std::string ErrorText(const std::string& path, BitmapLoadStep step, std::uint32_t code,
+                      const std::string& cause) {
   std::string text = path + ": " + BitmapLoadError::Describe(step);
+  if (!cause.empty()) text += ": " + cause;
   if (code != 0) text += " (system error " + std::to_string(code) + ")";
   return text;
 }
 
 }  // namespace
 
-BitmapLoadError::BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code)
-    : std::runtime_error(ErrorText(path, step, system_code)),
+BitmapLoadError::BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code,
+                                 const std::string& cause)
+    : std::runtime_error(ErrorText(path, step, system_code, cause)),
       path_(std::move(path)),
       step_(step),
       system_code_(system_code) {}
@@ -31,6 +34,7 @@ const char* BitmapLoadError::Describe(BitmapLoadStep step) noexcept {
       "the window's drawing surface is not available",
       "no memory drawing surface can be created",
       "the bitmap cannot be selected into a drawing surface",
+      "the file is not a sound bitmap",
   };
   const auto index = static_cast<std::size_t>(step);
   return index < std::size(kTexts) ? kTexts[index] : kTexts[0];

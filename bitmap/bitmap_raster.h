@@ -21,6 +21,7 @@ enum class BitmapLoadStep {
   kGetWindowDc,     // the window's DC could not be had
   kCreateMemoryDc,  // no memory DC compatible with the window's could be made
   kSelectBitmap,    // the bitmap could not be selected into the memory DC
+  kDecode,          // the portable decoder refused the file, before the system saw it
 };
 
 // A bitmap file that could not be loaded and read. Everything obtained
@@ -30,8 +31,10 @@ enum class BitmapLoadStep {
 class BitmapLoadError : public std::runtime_error, public ReportableFailure {
  public:
   // `system_code` is GetLastError right after the failing call, 0 when the
-  // system left none.
-  BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code);
+  // system left none; `cause` says more where there is more to say (the
+  // decoder's reason for refusing the file).
+  BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code,
+                  const std::string& cause = {});
 
   unsigned ReportTextId() const noexcept override { return IDS_LAYER_BITMAP_UNREADABLE; }
   std::string ReportSubject() const override { return path_; }
@@ -88,6 +91,15 @@ class BitmapRaster final : public Raster {
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
 };
+
+// Reads the file at `path` (a full path in the ANSI code page) through the
+// portable decoder, as the tool reads it, and discards the pixels: what the
+// decoder refuses (a damaged file, one that the system would draw as black
+// or as garbage, a compressed picture past kDefaultMaxPixels) throws
+// BitmapLoadError(kDecode) naming the file and the cause, so that it never
+// reaches the system's loader; a file that cannot be read does too. Memory
+// stays at a row whatever the file. std::bad_alloc passes through.
+void CheckBitmapFile(const std::string& path);
 
 // Has the system load the file at `path` (a full path in the ANSI code page)
 // as a device-compatible bitmap at its stored size, borrows `window`'s DC,
