@@ -3,8 +3,8 @@
 #include <string>
 
 #include "bitmap/bitmap_raster.h"
-#include "bitmap/bitmap_test_support-win32.h"
 #include "testing/bmp_fixture.h"
+#include "testing/fixtures-win32.h"
 
 namespace tessark {
 namespace {
