@@ -28,6 +28,13 @@ BitmapLoadError::BitmapLoadError(std::string path, BitmapLoadStep step, std::uin
       step_(step),
       system_code_(system_code) {}
 
+BitmapSurfaceError::BitmapSurfaceError(std::string path, BitmapLoadStep step,
+                                       std::uint32_t system_code)
+    : path_(std::move(path)),
+      step_(step),
+      system_code_(system_code),
+      message_(ErrorText(path_, step, system_code, {})) {}
+
 const char* BitmapLoadError::Describe(BitmapLoadStep step) noexcept {
   static constexpr const char* kTexts[] = {
       "the file cannot be loaded as a bitmap",
@@ -102,13 +109,13 @@ BitmapRaster LoadBitmapRaster(const std::string& path, HWND window) {
 
   const HDC window_dc = calls.get_dc(window);
   if (window_dc == nullptr) {
-    throw BitmapLoadError(path, BitmapLoadStep::kGetWindowDc, calls.get_last_error());
+    throw BitmapSurfaceError(path, BitmapLoadStep::kGetWindowDc, calls.get_last_error());
   }
   raster.window_dc_ = WindowDc({window, window_dc});
 
   const HDC memory_dc = calls.create_compatible_dc(window_dc);
   if (memory_dc == nullptr) {
-    throw BitmapLoadError(path, BitmapLoadStep::kCreateMemoryDc, calls.get_last_error());
+    throw BitmapSurfaceError(path, BitmapLoadStep::kCreateMemoryDc, calls.get_last_error());
   }
   raster.memory_dc_ = MemoryDc(memory_dc);
 
@@ -116,7 +123,7 @@ BitmapRaster LoadBitmapRaster(const std::string& path, HWND window) {
   // bitmap, a blank page reported as success; it is refused instead.
   const HGDIOBJ previous = calls.select_object(memory_dc, loaded);
   if (previous == nullptr || previous == HGDI_ERROR) {
-    throw BitmapLoadError(path, BitmapLoadStep::kSelectBitmap, calls.get_last_error());
+    throw BitmapSurfaceError(path, BitmapLoadStep::kSelectBitmap, calls.get_last_error());
   }
   raster.selection_ = BitmapSelection({memory_dc, previous});
   return raster;

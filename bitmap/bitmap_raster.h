@@ -12,6 +12,7 @@
 #include "platform/framework/layer_ids.h"
 #include "platform/framework/reportable.h"
 #include "platform/gdi_handles-win32.h"
+#include "platform/memory_exception.h"
 
 namespace tessark {
 
@@ -51,6 +52,28 @@ class BitmapLoadError : public std::runtime_error, public ReportableFailure {
   std::string path_;
   BitmapLoadStep step_;
   std::uint32_t system_code_;
+};
+
+// The system ran short of drawing surfaces while a loaded bitmap was being
+// set up for reading (steps kGetWindowDc, kCreateMemoryDc, kSelectBitmap): a
+// resource shortage, not the file's fault. It is a std::bad_alloc, so that
+// leaving a message handler it shows the layer's out-of-memory box instead
+// of blaming the file. Everything obtained before has been given back.
+class BitmapSurfaceError : public CMemoryException {
+ public:
+  BitmapSurfaceError(std::string path, BitmapLoadStep step, std::uint32_t system_code);
+
+  // As BitmapLoadError's: "<path>: <step's failure> (system error N)".
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& path() const noexcept { return path_; }
+  BitmapLoadStep step() const noexcept { return step_; }
+  std::uint32_t system_code() const noexcept { return system_code_; }
+
+ private:
+  std::string path_;
+  BitmapLoadStep step_;
+  std::uint32_t system_code_;
+  std::string message_;
 };
 
 // The Raster over a loaded bitmap. It holds the bitmap, the borrowed window
@@ -104,8 +127,8 @@ void CheckBitmapFile(const std::string& path);
 // Has the system load the file at `path` (a full path in the ANSI code page)
 // as a device-compatible bitmap at its stored size, borrows `window`'s DC,
 // and selects the bitmap into a memory DC compatible with it. `window` must
-// outlive the raster. Throws BitmapLoadError naming the file when a step
-// fails.
+// outlive the raster. Throws BitmapLoadError naming the file when the
+// system cannot load it, BitmapSurfaceError when a DC step fails.
 [[nodiscard]] BitmapRaster LoadBitmapRaster(const std::string& path, HWND window);
 
 }  // namespace tessark
