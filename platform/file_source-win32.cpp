@@ -84,14 +84,18 @@ std::vector<std::uint8_t> ReadWhole(HANDLE handle, std::string_view name) {
 
 std::unique_ptr<ByteSource> SourceOver(HANDLE handle, std::string_view name, bool owns) {
   if (GetFileType(handle) == FILE_TYPE_DISK) {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) {
+    // GetFileSize rather than GetFileSizeEx, which came with Windows 2000. A
+    // low half of all ones is a size like any other unless an error is set.
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
       const DWORD code = GetLastError();
       if (owns) CloseHandle(handle);
       ThrowOsError(code, name);
     }
-    return std::make_unique<PositionedFileSource>(handle, static_cast<std::uint64_t>(size.QuadPart),
-                                                  std::string(name), owns);
+    const std::uint64_t size = std::uint64_t{high} << 32 | low;
+    return std::make_unique<PositionedFileSource>(handle, size, std::string(name), owns);
   }
   try {
     auto source = std::make_unique<OwnedBytesSource>(ReadWhole(handle, name));
