@@ -39,7 +39,7 @@ void CConvertDlg::OnConvert() {
   const std::string chosen_path = dialog.GetPathName();
   // What the tool refuses never reaches the system's loader, which would
   // draw it as black, as garbage or as a placeholder and report success.
-  tessark::CheckBitmapFile(chosen_path);
+  tessark::ActiveBitmapCheck()(chosen_path);
   // Holds the bitmap, the window's DC and the memory DC; an exception on
   // the way out gives them back in the same order as Release.
   tessark::BitmapRaster raster = tessark::LoadBitmapRaster(chosen_path, m_hWnd);

@@ -28,4 +28,9 @@ void CheckBitmapFile(const std::string& path) {
   }
 }
 
+BitmapCheck& ActiveBitmapCheck() {
+  static BitmapCheck check = &CheckBitmapFile;
+  return check;
+}
+
 }  // namespace tessark

@@ -124,6 +124,11 @@ class BitmapRaster final : public Raster {
 // stays at a row whatever the file. std::bad_alloc passes through.
 void CheckBitmapFile(const std::string& path);
 
+// The check that the dialog program runs on a chosen file: CheckBitmapFile,
+// or a stand-in that a test puts here.
+using BitmapCheck = void (*)(const std::string& path);
+BitmapCheck& ActiveBitmapCheck();
+
 // Has the system load the file at `path` (a full path in the ANSI code page)
 // as a device-compatible bitmap at its stored size, borrows `window`'s DC,
 // and selects the bitmap into a memory DC compatible with it. `window` must
