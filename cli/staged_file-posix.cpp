@@ -14,15 +14,12 @@
 #include <utility>
 
 #include "cli/staged_file.h"
-#include "core/output_path.h"
-#include "platform/file.h"
+#include "platform/os_error.h"
+#include "platform/path_name.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
-
-[[noreturn]] void ThrowOsError(int code, const std::string& name) {
-  throw CFileException(CFileException::CauseFromOsError(code), code, name);
-}
 
 // The temporary file to remove if a signal ends the process. Written only
 // while `g_interrupt_armed` is 0, read by the handler only while it is 1.
@@ -62,7 +59,7 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
   struct stat info {};
   if (::stat(target_.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) ThrowOsError(EISDIR, target_);
+    if (S_ISDIR(info.st_mode)) ThrowOsError("open", EISDIR, target_);
     if (!S_ISREG(info.st_mode)) {
       // A device or a pipe: renaming over it would put a plain file in its
       // place (as root, even over /dev/null).
@@ -70,8 +67,8 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
       do {
         fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
       } while (fd < 0 && errno == EINTR);
-      if (fd < 0) ThrowOsError(errno, target_);
-      fd_ = fd;
+      if (fd < 0) ThrowOsError("open", errno, target_);
+      file_.reset(fd);
       direct_ = true;
       return;
     }
@@ -93,13 +90,13 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     std::string name = TemporaryName(folder, attempt);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      fd_ = fd;
+      file_.reset(fd);
       temporary_ = std::move(name);
       ArmInterruptCleanup(temporary_);
       return;
     }
     if (errno == EINTR) continue;
-    if (errno != EEXIST || attempt >= 100) ThrowOsError(errno, target_);
+    if (errno != EEXIST || attempt >= 100) ThrowOsError("open", errno, target_);
   }
 }
 
@@ -107,46 +104,32 @@ StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
   if (direct_) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     return;
   }
   if (temporary_.empty()) return;
   DisarmInterruptCleanup();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
   ::unlink(temporary_.c_str());
   temporary_.clear();
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t stored = ::write(fd_, bytes, size);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError(errno, target_);
-    }
-    if (stored == 0) ThrowOsError(ENOSPC, target_);
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-  }
+  WriteAll(file_.get(), data, size, target_, ENOSPC);
 }
 
 void StagedFile::Commit() {
-  const int fd = fd_;
-  fd_ = -1;
   // Delayed write errors (a full disk on NFS, say) surface at close.
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (!file_.Close() && errno != EINTR) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("close", code, target_);
   }
   if (direct_) return;
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("rename", code, target_);
   }
   DisarmInterruptCleanup();
   temporary_.clear();

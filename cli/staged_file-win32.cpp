@@ -7,16 +7,12 @@
 #include <utility>
 
 #include "cli/staged_file.h"
-#include "core/output_path.h"
-#include "platform/file.h"
+#include "platform/os_error.h"
+#include "platform/path_name.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
-
-[[noreturn]] void ThrowOsError(DWORD code, const std::string& name) {
-  const auto signed_code = static_cast<std::int32_t>(code);
-  throw CFileException(CFileException::CauseFromOsError(signed_code), signed_code, name);
-}
 
 // The temporary file to delete if Ctrl+C or Ctrl+Break ends the process.
 char g_interrupt_path[MAX_PATH * 2];
@@ -54,20 +50,19 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
   const DWORD attributes = GetFileAttributesA(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ThrowOsError(ERROR_DIRECTORY, target_);
+    ThrowOsError("CreateFileA", ERROR_DIRECTORY, target_);
   }
   // A device (NUL, CON) or a pipe: there is nothing to replace, and no
   // file could be renamed over it.
-  HANDLE existing = CreateFileA(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing != INVALID_HANDLE_VALUE) {
-    if (GetFileType(existing) != FILE_TYPE_DISK) {
-      handle_ = existing;
-      direct_ = true;
-      return;
-    }
-    CloseHandle(existing);
+  FileHandle existing(CreateFileA(target_.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (existing && GetFileType(existing.get()) != FILE_TYPE_DISK) {
+    file_ = std::move(existing);
+    direct_ = true;
+    return;
   }
+  existing.reset();
   replaced_ = target_;
   const PathSyntax syntax = NativePathSyntax();
   const std::size_t cut = FindLastOf(target_, syntax.separators, syntax.is_lead_byte);
@@ -77,14 +72,14 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      handle_ = handle;
+      file_.reset(handle);
       temporary_ = std::move(name);
       ArmInterruptCleanup(temporary_);
       return;
     }
     const DWORD code = GetLastError();
     if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100) {
-      ThrowOsError(code, target_);
+      ThrowOsError("CreateFileA", static_cast<std::int32_t>(code), target_);
     }
   }
 }
@@ -93,43 +88,31 @@ StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
   if (direct_) {
-    if (handle_ != nullptr) CloseHandle(handle_);
-    handle_ = nullptr;
+    file_.reset();
     return;
   }
   if (temporary_.empty()) return;
   DisarmInterruptCleanup();
-  if (handle_ != nullptr) CloseHandle(handle_);
-  handle_ = nullptr;
+  file_.reset();
   DeleteFileA(temporary_.c_str());
   temporary_.clear();
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
-    DWORD stored = 0;
-    if (!WriteFile(handle_, bytes, ask, &stored, nullptr)) ThrowOsError(GetLastError(), target_);
-    if (stored == 0) ThrowOsError(ERROR_DISK_FULL, target_);
-    bytes += stored;
-    size -= stored;
-  }
+  WriteAll(file_.get(), data, size, target_, ERROR_DISK_FULL);
 }
 
 void StagedFile::Commit() {
-  HANDLE handle = handle_;
-  handle_ = nullptr;
-  if (!CloseHandle(handle)) {
+  if (!file_.Close()) {
     const DWORD code = GetLastError();
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("CloseHandle", static_cast<std::int32_t>(code), target_);
   }
   if (direct_) return;
   if (!MoveFileExA(temporary_.c_str(), replaced_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD code = GetLastError();
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("MoveFileExA", static_cast<std::int32_t>(code), target_);
   }
   DisarmInterruptCleanup();
   temporary_.clear();

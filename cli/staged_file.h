@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/scoped_handle.h"
+
 namespace tessark {
 
 class StagedFile {
@@ -42,11 +44,7 @@ class StagedFile {
   std::string replaced_;  // the file renamed over: the target, or where its link points
   std::string temporary_;
   bool direct_ = false;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  SystemFile file_;  // the temporary file, or the target itself when direct
 };
 
 // Makes an interrupt (Ctrl+C, a hang-up, a termination request) remove the
