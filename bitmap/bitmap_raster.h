@@ -120,8 +120,9 @@ class BitmapRaster final : public Raster {
 // decoder refuses (a damaged file, one that the system would draw as black
 // or as garbage, a compressed picture past kDefaultMaxPixels) throws
 // BitmapLoadError(kDecode) naming the file and the cause, so that it never
-// reaches the system's loader; a file that cannot be read does too. Memory
-// stays at a row whatever the file. std::bad_alloc passes through.
+// reaches the system's loader; a file that cannot be read does too. Rows
+// are read in pieces of a fixed size, so memory stays bounded whatever the
+// file. std::bad_alloc passes through.
 void CheckBitmapFile(const std::string& path);
 
 // The check that the dialog program runs on a chosen file: CheckBitmapFile,

@@ -329,13 +329,14 @@ struct BmpImage::State {
 
   void Parse(const ByteSource& src, std::uint64_t max_compressed_pixels);
   void ScanRle();
-  void WalkRle(const RleMark& from, std::uint32_t first_row, std::uint32_t stop_row, RgbColor* out,
+  void WalkRle(const RleMark& from, std::uint32_t first_row, std::uint32_t stop_row,
+               std::uint32_t first_column, std::uint32_t columns, RgbColor* out,
                std::vector<RleMark>* record) const;
   void CheckIndex(std::uint32_t row, std::uint8_t index) const;
-  void Read(std::int32_t y, RgbColor* out) const;
+  void Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const;
   void Convert(const std::uint8_t* in, std::size_t n, RgbColor* out) const;
   void CheckIndices(const std::uint8_t* in, std::size_t n, std::int32_t y) const;
-  void ReadRle(std::int32_t y, RgbColor* out) const;
+  void ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const;
 };
 
 void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_pixels) {
@@ -524,7 +525,8 @@ void BmpImage::State::CheckIndex(std::uint32_t row, std::uint8_t index) const {
 // picture, or none. Else it paints stored rows first_row ..
 // stop_row - 1 into out, the top one of them first, and stops at stop_row.
 void BmpImage::State::WalkRle(const RleMark& from, std::uint32_t first_row, std::uint32_t stop_row,
-                              RgbColor* out, std::vector<RleMark>* record) const {
+                              std::uint32_t first_column, std::uint32_t columns, RgbColor* out,
+                              std::vector<RleMark>* record) const {
   const auto w = static_cast<std::uint32_t>(width);
   const auto rows = static_cast<std::uint32_t>(height);
   const bool four = bits == 4;
@@ -544,7 +546,10 @@ void BmpImage::State::WalkRle(const RleMark& from, std::uint32_t first_row, std:
   };
   const auto paint = [&](std::uint32_t at, std::uint8_t index) {
     if (row >= first_row && row < stop_row) {
-      out[static_cast<std::size_t>(stop_row - 1 - row) * w + at] = palette[index];
+      if (at >= first_column && at - first_column < columns) {
+        out[static_cast<std::size_t>(stop_row - 1 - row) * columns + (at - first_column)] =
+            palette[index];
+      }
     }
   };
   const auto ended = [&] {
@@ -615,10 +620,10 @@ void BmpImage::State::WalkRle(const RleMark& from, std::uint32_t first_row, std:
 void BmpImage::State::ScanRle() {
   const auto rows = static_cast<std::uint32_t>(height);
   marks.reserve((rows + block_rows - 1) / block_rows);
-  WalkRle(RleMark{}, 0, rows, nullptr, &marks);
+  WalkRle(RleMark{}, 0, rows, 0, 0, nullptr, &marks);
 }
 
-void BmpImage::State::ReadRle(std::int32_t y, RgbColor* out) const {
+void BmpImage::State::ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const {
   const auto w = static_cast<std::size_t>(width);
   const auto row = static_cast<std::uint32_t>(height - 1 - y);
   const std::uint32_t b = row / block_rows;
@@ -626,47 +631,45 @@ void BmpImage::State::ReadRle(std::int32_t y, RgbColor* out) const {
   const std::uint32_t stop =
       std::min<std::uint32_t>(first + block_rows, static_cast<std::uint32_t>(height));
   if (block_rows == 1) {
-    std::fill(out, out + w, RgbColor{});
-    WalkRle(marks[b], first, stop, out, nullptr);
+    std::fill(out, out + n, RgbColor{});
+    WalkRle(marks[b], first, stop, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(n),
+            out, nullptr);
     return;
   }
   if (block_index != b) {
     block.assign(static_cast<std::size_t>(stop - first) * w, RgbColor{});
     block_index = -1;
-    WalkRle(marks[b], first, stop, block.data(), nullptr);
+    WalkRle(marks[b], first, stop, 0, static_cast<std::uint32_t>(w), block.data(), nullptr);
     block_index = b;
   }
-  const RgbColor* from = block.data() + static_cast<std::size_t>(stop - 1 - row) * w;
-  std::copy(from, from + w, out);
+  const RgbColor* from = block.data() + static_cast<std::size_t>(stop - 1 - row) * w + x0;
+  std::copy(from, from + n, out);
 }
 
-void BmpImage::State::Read(std::int32_t y, RgbColor* out) const {
+void BmpImage::State::Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const {
   if (layout == Layout::kRle) {
-    ReadRle(y, out);
+    ReadRle(y, x0, n, out);
     return;
   }
   const auto stored = static_cast<std::uint64_t>(top_down ? y : height - 1 - y);
-  const std::uint64_t row_at = offset + stored * row_bytes;
-  const auto w = static_cast<std::size_t>(width);
+  const std::uint64_t row_at = offset + stored * row_bytes + x0 * bits / 8;
   if (layout == Layout::kRgb24) {
     // The stored row is the colours with red and blue swapped: read it
     // straight into the output and swap there.
     static_assert(sizeof(RgbColor) == 3);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-    if (source->ReadAt(row_at, bytes, used_bytes) != used_bytes) {
-      Refuse(Fault::kTruncatedPixels, {Num(y)});
-    }
-    SwapRedBlue(bytes, w);
+    if (source->ReadAt(row_at, bytes, 3 * n) != 3 * n) Refuse(Fault::kTruncatedPixels, {Num(y)});
+    SwapRedBlue(bytes, n);
     return;
   }
-  for (std::size_t x0 = 0; x0 < w; x0 += kBlockPixels) {
-    const std::size_t n = std::min(kBlockPixels, w - x0);
-    const std::size_t bytes = (n * bits + 7) / 8;
-    if (source->ReadAt(row_at + x0 * bits / 8, row_buffer.data(), bytes) != bytes) {
+  for (std::size_t done = 0; done < n; done += kBlockPixels) {
+    const std::size_t count = std::min(kBlockPixels, n - done);
+    const std::size_t bytes = (count * bits + 7) / 8;
+    if (source->ReadAt(row_at + done * bits / 8, row_buffer.data(), bytes) != bytes) {
       Refuse(Fault::kTruncatedPixels, {Num(y)});
     }
-    if (any_unfit) CheckIndices(row_buffer.data(), n, y);
-    Convert(row_buffer.data(), n, out + x0);
+    if (any_unfit) CheckIndices(row_buffer.data(), count, y);
+    Convert(row_buffer.data(), count, out + done);
   }
 }
 
@@ -729,14 +732,21 @@ BmpImage& BmpImage::operator=(BmpImage&&) noexcept = default;
 std::int32_t BmpImage::width() const { return state_->width; }
 std::int32_t BmpImage::height() const { return state_->height; }
 
-void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const { state_->Read(y, out); }
+void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const {
+  state_->Read(y, 0, static_cast<std::size_t>(state_->width), out);
+}
+
+void BmpImage::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                           RgbColor* out) const {
+  state_->Read(y, static_cast<std::size_t>(x), static_cast<std::size_t>(count), out);
+}
 
 RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
   State& s = *state_;
   if (y != s.cached_y) {
     s.cached_row.resize(static_cast<std::size_t>(s.width));
     s.cached_y = -1;
-    s.Read(y, s.cached_row.data());
+    s.Read(y, 0, s.cached_row.size(), s.cached_row.data());
     s.cached_y = y;
   }
   return s.cached_row[static_cast<std::size_t>(x)];

@@ -75,6 +75,10 @@ class BmpImage final : public Raster {
   // where the source has fewer bytes than on construction, or for a pixel
   // of an unfit palette entry; the source's own errors pass through.
   void ReadRow(std::int32_t y, RgbColor* out) const;
+  // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count -
+  // 1]; x must be a multiple of 8 (a byte of the smallest depth), and the
+  // part lie within the row. Throws as ReadRow.
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) const;
 
  private:
   struct State;

@@ -585,6 +585,63 @@ TEST(BmpDecoder, TallRlePicturesReadTheSameInAnyOrder) {
   }
 }
 
+// A part of a row reads as that part of the whole row, for every layout,
+// uncompressed rows past the decoder's block size and RLE rows both longer
+// and shorter than its block of rows.
+TEST(BmpDecoder, PartsOfRowsReadAsTheWholeRows) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const int depth : {1, 4, 8, 16, 24, 32}) {
+    const auto bits = static_cast<std::uint16_t>(depth);
+    BmpRecipe recipe;
+    recipe.width = 20011;
+    recipe.height = 2;
+    recipe.bits_per_pixel = bits;
+    if (bits <= 8) recipe.palette = TestPalette(std::size_t{1} << bits);
+    recipe.pixel_data = PackPixels(recipe.width, 2, bits, [](std::int32_t x, std::int32_t y) {
+      return static_cast<std::uint32_t>(x) * 2654435761U ^ static_cast<std::uint32_t>(y) * 40503U;
+    });
+    files.emplace_back(std::to_string(bits) + " bits", WriteBmp(recipe));
+  }
+  for (const std::int32_t width : {300, 70001}) {
+    RleStream stream(8);
+    for (int row = 0; row < 3; ++row) {
+      for (std::int32_t x = 0; x < width; x += 200) {
+        stream.Run(200, static_cast<std::uint8_t>(1 + (x / 200 + row) % 5));
+      }
+      stream.Delta(0, 1);
+    }
+    stream.EndOfBitmap();
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = 3;
+    recipe.bits_per_pixel = 8;
+    recipe.compression = bc::kRle8;
+    recipe.palette = TestPalette(6);
+    recipe.pixel_data = stream.bytes();
+    files.emplace_back("RLE " + std::to_string(width) + " wide", WriteBmp(recipe));
+  }
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const SpanSource source(file);
+    const BmpImage image(source);
+    const auto w = static_cast<std::size_t>(image.width());
+    std::vector<RgbColor> whole(w);
+    for (std::int32_t y = image.height() - 1; y >= 0; --y) {
+      image.ReadRow(y, whole.data());
+      for (const auto& [x, count] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+               {0, 1}, {8, 16385}, {16384, image.width() - 16384}, {image.width() - 3, 3}}) {
+        const std::int32_t from = x / 8 * 8;
+        const std::int32_t n = std::min(count, image.width() - from);
+        if (n <= 0) continue;  // a part that lies past a narrow row
+        std::vector<RgbColor> part(static_cast<std::size_t>(n));
+        image.ReadRowPart(y, from, n, part.data());
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + from))
+            << "row " << y << " from " << from << ", " << n << " pixels";
+      }
+    }
+  }
+}
+
 // As in uncompressed rows, an RLE pixel whose entry the header lists but
 // that lies inside the pixel data is refused, and only such a pixel.
 TEST(BmpDecoder, RlePixelsOfPaletteEntriesInsideThePixelDataAreRefused) {

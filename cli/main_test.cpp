@@ -367,8 +367,10 @@ TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
 }
 
 // Memory stays bounded whatever a compressed file claims or holds: a file of
-// a hundred bytes claiming 2^30 pixels, and 40 MB of one-pixel runs (20
-// million of them, which a list of runs would hold at 16 bytes each).
+// a hundred bytes claiming 2^30 pixels, one whose single row is as long as
+// the default bound allows (read and written in pieces), and 40 MB of
+// one-pixel runs (20 million of them, which a list of runs would hold at 16
+// bytes each).
 TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
 #if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
   GTEST_SKIP() << "the peak resident memory is measured in the native build only";
@@ -402,6 +404,10 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
     WriteAll(dir_ / "runs.bmp", WriteBmp(runs));
   }
 
+  BmpRecipe wide = claims;  // a single row of as many pixels as the default bound allows
+  wide.width = static_cast<std::int32_t>(kDefaultMaxPixels);
+  WriteAll(dir_ / "wide.bmp", WriteBmp(wide));
+
   const ToolRun refused = RunTool(dir_, {"claims.bmp"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_LT(refused.peak_kb, kBoundKb);
@@ -409,6 +415,9 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
   EXPECT_EQ(counted.status, 0) << counted.err;
   EXPECT_NE(counted.out.find("8000 x 2500 characters"), std::string::npos) << counted.out;
   EXPECT_LT(counted.peak_kb, kBoundKb);
+  const ToolRun long_row = RunTool(dir_, {"--stats", "wide.bmp"});
+  EXPECT_EQ(long_row.status, 0) << long_row.err;
+  EXPECT_LT(long_row.peak_kb, kBoundKb);
   const ToolRun written = RunTool(dir_, {"runs.bmp"});
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(fs::file_size(dir_ / "runs.txt"), 8002U * 2500U);

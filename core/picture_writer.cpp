@@ -1,5 +1,6 @@
 #include "core/picture_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -78,13 +79,15 @@ void AppendEscapedChar(OutputBuffer& out, char c) {
   }
 }
 
-// One row in the chosen form, without its line end.
+// One row in the chosen form, without its line end, written a piece at a
+// time: a colour run that goes on into the next piece goes on in the text
+// too, so the text is the same however the row is cut.
 class RowFormatter {
  public:
   explicit RowFormatter(const PictureStyle& style)
       : style_(style), escape_(style.html && RampNeedsEscaping(style.map.ramp())) {}
 
-  void Write(const RgbColor* pixels, std::int32_t width, OutputBuffer& out) const {
+  void Write(const RgbColor* pixels, std::int32_t width, OutputBuffer& out) {
     const auto n = static_cast<std::size_t>(width);
     if (style_.color) {
       WriteColored(pixels, n, out);
@@ -96,32 +99,47 @@ class RowFormatter {
     }
   }
 
+  // After the row's last piece.
+  void EndRow(OutputBuffer& out) {
+    if (!in_run_) return;
+    out.Append(style_.html ? std::string_view("</span>") : kAnsiReset);
+    in_run_ = false;
+  }
+
  private:
   // One colour code per run of equal colours.
-  void WriteColored(const RgbColor* pixels, std::size_t n, OutputBuffer& out) const {
+  void WriteColored(const RgbColor* pixels, std::size_t n, OutputBuffer& out) {
     std::size_t x = 0;
     while (x < n) {
       std::size_t end = x + 1;
       while (end < n && pixels[end] == pixels[x]) ++end;
+      if (!in_run_ || pixels[x] != run_colour_) {
+        if (style_.html) {
+          if (in_run_) out.Append("</span>");
+          out.Append("<span style=\"color:");
+          out.Append(HtmlColor(pixels[x]));
+          out.Append("\">");
+        } else {
+          out.Append(AnsiColorCode(pixels[x]));
+        }
+        in_run_ = true;
+        run_colour_ = pixels[x];
+      }
       if (style_.html) {
-        out.Append("<span style=\"color:");
-        out.Append(HtmlColor(pixels[x]));
-        out.Append("\">");
         for (std::size_t i = x; i < end; ++i) AppendEscapedChar(out, style_.map.CharOf(pixels[i]));
-        out.Append("</span>");
       } else {
-        out.Append(AnsiColorCode(pixels[x]));
         const char c = style_.map.CharOf(pixels[x]);
         std::memset(out.Reserve(end - x), c, end - x);
         out.Commit(end - x);
       }
       x = end;
     }
-    if (!style_.html && n > 0) out.Append(kAnsiReset);
   }
 
   const PictureStyle& style_;
   bool escape_;
+  bool in_run_ = false;  // a colour run is open
+  RgbColor run_colour_{};
 };
 
 }  // namespace
@@ -132,13 +150,25 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
   const std::int32_t height = rows.height();
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
-  const RowFormatter formatter(style);
-  std::vector<RgbColor> pixels(static_cast<std::size_t>(width));
+  RowFormatter formatter(style);
+  const std::int32_t piece = std::min(width, kRowPiecePixels);
+  std::vector<RgbColor> pixels(static_cast<std::size_t>(piece));
   for (std::int32_t y = 0; y < height; ++y) {
-    if (width > 0) rows.ReadRow(y, pixels.data());
-    formatter.Write(pixels.data(), width, out);
+    for (std::int32_t x = 0; x < width; x += piece) {
+      const std::int32_t n = std::min(piece, width - x);
+      if (n == width) {
+        rows.ReadRow(y, pixels.data());
+      } else {
+        rows.ReadRowPart(y, x, n, pixels.data());
+      }
+      formatter.Write(pixels.data(), n, out);
+      for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), n);
+    }
+    if (width == 0) {
+      for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), 0);
+    }
+    formatter.EndRow(out);
     out.Append(line_end);
-    for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), width);
   }
   if (style.html) out.Append(HtmlPageEnd(style));
 }

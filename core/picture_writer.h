@@ -38,7 +38,13 @@ std::string HtmlColor(RgbColor c);
 std::string HtmlPageStart(const PictureStyle& style);
 std::string HtmlPageEnd(const PictureStyle& style);
 
-// Told about every row as soon as it is written, with the row's colours.
+// Rows are read and written in pieces of at most this many pixels, so that a
+// row of any length takes a buffer of a fixed size (3 MiB); narrower rows
+// are read whole.
+inline constexpr std::int32_t kRowPiecePixels = 1 << 20;
+
+// Told about every row as soon as it is written, with the row's colours: a
+// row longer than kRowPiecePixels in several calls, a piece each, in order.
 class RowObserver {
  public:
   virtual ~RowObserver() = default;

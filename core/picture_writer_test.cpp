@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/memory_raster.h"
 
@@ -74,6 +76,79 @@ TEST(WritePicture, ColorCodesOncePerRunOfOneColour) {
   EXPECT_EQ(Write(picture, style),
             "\x1b[38;2;0;0;0m##\x1b[38;2;255;255;255m \x1b[0m\r\n"
             "\x1b[38;2;255;255;255m  \x1b[38;2;255;0;0mX\x1b[0m\r\n");
+}
+
+// The rows of a picture, with every read recorded: whole rows, or parts.
+class RecordingRows final : public RowSource {
+ public:
+  explicit RecordingRows(const Raster& picture) : rows_(picture) {}
+  std::int32_t width() const override { return rows_.width(); }
+  std::int32_t height() const override { return rows_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override {
+    ++whole;
+    rows_.ReadRow(y, out);
+  }
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                   RgbColor* out) const override {
+    parts.push_back({x, count});
+    rows_.ReadRowPart(y, x, count, out);
+  }
+
+  mutable int whole = 0;
+  mutable std::vector<std::pair<std::int32_t, std::int32_t>> parts;  // x, count
+
+ private:
+  RasterRows rows_;
+};
+
+// A row longer than a piece is read in pieces, and a colour run across the
+// pieces' border is one run in the text, as in a row read whole.
+TEST(WritePicture, LongRowsGoInPiecesWithTheSameText) {
+  const std::int32_t width = kRowPiecePixels + 21;
+  const std::int32_t border = kRowPiecePixels - 3;  // the colour changes near the piece's end
+  MemoryRaster picture(width, 1, {0, 0, 0});
+  for (std::int32_t x = border; x < width; ++x) picture.set_pixel(x, 0, {255, 255, 255});
+  const auto n = [](std::int32_t count) { return static_cast<std::size_t>(count); };
+  struct Case {
+    const char* name;
+    bool html;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"ANSI colours", false,
+       "\x1b[38;2;0;0;0m" + std::string(n(border), '#') + "\x1b[38;2;255;255;255m" +
+           std::string(n(width - border), ' ') + "\x1b[0m\r\n"},
+      {"HTML spans", true,
+       "<span style=\"color:#000000\">" + std::string(n(border), '#') +
+           "</span><span style=\"color:#ffffff\">" + std::string(n(width - border), ' ') +
+           "</span>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureStyle style;
+    style.color = true;
+    style.html = c.html;
+    const RecordingRows rows(picture);
+    StringSink sink;
+    OutputBuffer out(sink);
+    WritePicture(rows, style, out);
+    out.Flush();
+    EXPECT_EQ(rows.whole, 0);
+    EXPECT_EQ(rows.parts, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                              {0, kRowPiecePixels}, {kRowPiecePixels, 21}}));
+    const std::string& text = sink.text;
+    const std::size_t start = c.html ? text.find("<span") : 0;
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_TRUE(text.compare(start, c.row.size(), c.row) == 0) << "the row differs";
+  }
+  // Plain text, and the whole row the same as the dialog program's.
+  const RecordingRows rows(picture);
+  StringSink sink;
+  OutputBuffer out(sink);
+  WritePicture(rows, PictureStyle{}, out);
+  out.Flush();
+  EXPECT_EQ(rows.parts.size(), 2U);
+  EXPECT_TRUE(sink.text == DialogProgramText(picture));
 }
 
 TEST(WritePicture, HtmlPageEscapesTheRampAndTheTitle) {
