@@ -596,7 +596,7 @@ TEST(BmpDecoder, PartsOfRowsReadAsTheWholeRows) {
     recipe.width = 20011;
     recipe.height = 2;
     recipe.bits_per_pixel = bits;
-    if (bits <= 8) recipe.palette = TestPalette(std::size_t{1} << bits);
+    if (bits <= 8) recipe.palette = TestPalette(1 << bits);
     recipe.pixel_data = PackPixels(recipe.width, 2, bits, [](std::int32_t x, std::int32_t y) {
       return static_cast<std::uint32_t>(x) * 2654435761U ^ static_cast<std::uint32_t>(y) * 40503U;
     });
