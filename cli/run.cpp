@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/bmp_rows.h"
+#include "bitmap/picture_rows.h"
+#include "cli/look.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
@@ -18,6 +18,7 @@
 #include "core/output_buffer.h"
 #include "core/output_path.h"
 #include "core/picture_writer.h"
+#include "core/tone.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -53,10 +54,30 @@ void WriteError(std::string_view text) {
   }
 }
 
+// Coloured text on its way to standard output: an interrupt meanwhile
+// ends the terminal's colour too.
+class ColorResetOnInterrupt {
+ public:
+  explicit ColorResetOnInterrupt(bool armed) { ArmColorResetOnInterrupt(armed); }
+  ~ColorResetOnInterrupt() { ArmColorResetOnInterrupt(false); }
+  ColorResetOnInterrupt(const ColorResetOnInterrupt&) = delete;
+  ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
+};
+
 // A failure of one file, already in words: "<name>: <cause>".
 struct FileFailure {
   std::string line;
 };
+
+// Transparency is composited over the paper's colour, so that it comes out
+// blank: white, or black when the ramp is inverted.
+DecodeOptions DecodeOptionsOf(const Options& options) {
+  DecodeOptions decode;
+  decode.max_pixels = options.max_pixels;
+  decode.background = options.invert ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
+  decode.orient = !options.no_orient;
+  return decode;
+}
 
 [[noreturn]] void Fail(std::string_view name, std::string_view cause) {
   throw FileFailure{std::string(name) + ": " + std::string(cause)};
@@ -66,12 +87,15 @@ class Converter {
  public:
   explicit Converter(const Options& options)
       : options_(options),
+        env_(LookEnvironment::OfThisProcess()),
         map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
   int Run() {
-    if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
+    if (options_.color != ColorWhen::kNever && !options_.html && !options_.stats) {
+      EnableTerminalColor();
+    }
     RemoveStagedFilesOnInterrupt();
     bool all_converted = true;
     const std::size_t count = options_.files.size();
@@ -143,34 +167,49 @@ class Converter {
     }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
-    const BmpImage image = Guard(name, [&] { return BmpImage(*source, options_.max_pixels); });
-    const BmpRows bmp_rows(image);
-    const PictureSize size = Guard(name, [&] {
-      return options_.scaled() ? ScaledSize({image.width(), image.height()}, options_.scale)
-                               : PictureSize{image.width(), image.height()};
-    });
+    const std::unique_ptr<RowSource> picture =
+        Guard(name, [&] { return OpenPictureRows(*source, DecodeOptionsOf(options_)); });
+    const PictureSize whole{picture->width(), picture->height()};
+    const bool to_stdout = !options_.stats && !target;
+    const bool color = ColorOn(options_.color, env_, to_stdout);
+    const bool blocks = color && options_.color_mode == ColorMode::kBlocks;
+    const PictureSize size =
+        Guard(name, [&] { return OutputSize(whole, options_, env_, to_stdout, blocks); });
     std::unique_ptr<AreaAverageRows> scaled;
-    if (options_.scaled() && size.width > 0 && size.height > 0) {
-      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(bmp_rows, size); });
+    if (size != whole && size.width > 0 && size.height > 0) {
+      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(*picture, size); });
     }
-    const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : bmp_rows;
+    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : picture.get();
+    std::unique_ptr<ToneRows> toned;
+    if (options_.tone.active()) {
+      toned = Guard(name, [&] {
+        return std::make_unique<ToneRows>(*rows, MakeToneTable(*rows, options_.tone));
+      });
+      rows = toned.get();
+    }
 
     PictureStyle style{
-        map_, options_.lf ? LineEnd::kLf : LineEnd::kCrLf, options_.color, options_.html,
-        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file))};
-    progress_.StartFile(name, index, count, rows.height());
+        map_,
+        options_.lf ? LineEnd::kLf : LineEnd::kCrLf,
+        color,
+        options_.html,
+        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
+        options_.color_mode,
+        DepthOf(options_, env_),
+        options_.dither};
+    progress_.StartFile(name, index, count, rows->height());
 
     if (options_.stats) {
       CountingSink sink;
       OutputBuffer out(sink);
-      StepCounter counter(map_);
+      StepCounter counter(map_, options_.dither);
       Guard(name, [&] {
-        WritePicture(rows, style, out, {&counter, &progress_});
+        WritePicture(*rows, style, out, {&counter, &progress_});
         out.Flush();
       });
       const std::string report = FormatStats(
-          name, {rows.width() > 0 ? rows.width() : 0, rows.height() > 0 ? rows.height() : 0}, map_,
-          counter.counts(), out.total());
+          name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0},
+          map_, counter.counts(), out.total());
       progress_.Clear();
       Guard("standard output",
             [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
@@ -179,8 +218,9 @@ class Converter {
     if (!target) {
       StandardOutputSink sink;
       OutputBuffer out(sink);
+      const ColorResetOnInterrupt reset(style.color && !style.html);
       Guard(name, [&] {
-        WritePicture(rows, style, out, {&progress_});
+        WritePicture(*rows, style, out, {&progress_});
         out.Flush();
       });
       return;
@@ -189,7 +229,7 @@ class Converter {
       StagedFile staged(*target);
       StagedFileSink sink(staged);
       OutputBuffer out(sink);
-      WritePicture(rows, style, out, {&progress_});
+      WritePicture(*rows, style, out, {&progress_});
       out.Flush();
       staged.Commit();
     });
@@ -208,6 +248,7 @@ class Converter {
   }
 
   const Options& options_;
+  LookEnvironment env_;
   CharMap map_;
   Progress progress_;
 };

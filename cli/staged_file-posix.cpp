@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cli/staged_file.h"
+#include "platform/console.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
 #include "platform/write_all.h"
@@ -36,6 +37,7 @@ void DisarmInterruptCleanup() { g_interrupt_armed = 0; }
 
 extern "C" void RemoveOnSignal(int signal_number) {
   if (g_interrupt_armed) ::unlink(g_interrupt_path);
+  ResetColorOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/staged_file.h"
+#include "platform/console.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
 #include "platform/write_all.h"
@@ -31,6 +32,7 @@ void DisarmInterruptCleanup() { InterlockedExchange(&g_interrupt_armed, 0); }
 // effect when the process ends and its handles close.
 BOOL WINAPI OnConsoleBreak(DWORD) {
   if (InterlockedCompareExchange(&g_interrupt_armed, 0, 1) == 1) DeleteFileA(g_interrupt_path);
+  ResetColorOnInterrupt();
   return FALSE;
 }
 

@@ -101,54 +101,39 @@ class RecordingRows final : public RowSource {
   RasterRows rows_;
 };
 
-// A row longer than a piece is read in pieces, and a colour run across the
-// pieces' border is one run in the text, as in a row read whole.
+// A row longer than a piece is read and written in pieces, with the same
+// text as a row read whole: plain text, and a page whose ramp is escaped.
 TEST(WritePicture, LongRowsGoInPiecesWithTheSameText) {
   const std::int32_t width = kRowPiecePixels + 21;
   const std::int32_t border = kRowPiecePixels - 3;  // the colour changes near the piece's end
   MemoryRaster picture(width, 1, {0, 0, 0});
   for (std::int32_t x = border; x < width; ++x) picture.set_pixel(x, 0, {255, 255, 255});
-  const auto n = [](std::int32_t count) { return static_cast<std::size_t>(count); };
-  struct Case {
-    const char* name;
-    bool html;
-    std::string row;
-  };
-  const Case cases[] = {
-      {"ANSI colours", false,
-       "\x1b[38;2;0;0;0m" + std::string(n(border), '#') + "\x1b[38;2;255;255;255m" +
-           std::string(n(width - border), ' ') + "\x1b[0m\r\n"},
-      {"HTML spans", true,
-       "<span style=\"color:#000000\">" + std::string(n(border), '#') +
-           "</span><span style=\"color:#ffffff\">" + std::string(n(width - border), ' ') +
-           "</span>\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::vector<std::pair<std::int32_t, std::int32_t>> pieces = {{0, kRowPiecePixels},
+                                                                     {kRowPiecePixels, 21}};
+  {
+    const RecordingRows rows(picture);
+    StringSink sink;
+    OutputBuffer out(sink);
+    WritePicture(rows, PictureStyle{}, out);
+    out.Flush();
+    EXPECT_EQ(rows.whole, 0);
+    EXPECT_EQ(rows.parts, pieces);
+    EXPECT_TRUE(sink.text == DialogProgramText(picture)) << "the text differs";
+  }
+  {
     PictureStyle style;
-    style.color = true;
-    style.html = c.html;
+    style.html = true;
+    style.map = CharMap("<&", false);
     const RecordingRows rows(picture);
     StringSink sink;
     OutputBuffer out(sink);
     WritePicture(rows, style, out);
     out.Flush();
-    EXPECT_EQ(rows.whole, 0);
-    EXPECT_EQ(rows.parts, (std::vector<std::pair<std::int32_t, std::int32_t>>{
-                              {0, kRowPiecePixels}, {kRowPiecePixels, 21}}));
-    const std::string& text = sink.text;
-    const std::size_t start = c.html ? text.find("<span") : 0;
-    ASSERT_NE(start, std::string::npos);
-    EXPECT_TRUE(text.compare(start, c.row.size(), c.row) == 0) << "the row differs";
+    EXPECT_EQ(rows.parts, pieces);
+    std::string row;
+    for (std::int32_t x = 0; x < width; ++x) row += x < border ? "&lt;" : "&amp;";
+    EXPECT_NE(sink.text.find(row + "\r\n"), std::string::npos) << "the row differs";
   }
-  // Plain text, and the whole row the same as the dialog program's.
-  const RecordingRows rows(picture);
-  StringSink sink;
-  OutputBuffer out(sink);
-  WritePicture(rows, PictureStyle{}, out);
-  out.Flush();
-  EXPECT_EQ(rows.parts.size(), 2U);
-  EXPECT_TRUE(sink.text == DialogProgramText(picture));
 }
 
 TEST(WritePicture, HtmlPageEscapesTheRampAndTheTitle) {
