@@ -28,21 +28,28 @@ bash_complete() {
            printf "%s\n" "${COMPREPLY[@]}"' _ "$dir/tessark.bash" tessark "$@"
 }
 for option in "${long_options[@]}"; do
-  bash_complete "$option" | grep -qx -- "$option" || fail "bash does not complete $option"
+  # Matched from a here-string, not a pipe: grep -q may leave a pipe before
+  # the writer is done, and pipefail would count the writer's SIGPIPE.
+  grep -qx -- "$option" <<<"$(bash_complete "$option")" || fail "bash does not complete $option"
 done
 [ "$(bash_complete --wid)" = "--width" ] || fail "bash: --wid gives '$(bash_complete --wid)'"
 [ "$(bash_complete -o c)" = "cat.bmp" ] || fail "bash: -o c gives '$(bash_complete -o c)'"
 [ -z "$(bash_complete --width '')" ] || fail "bash offers values for --width"
 [ "$(bash_complete x.bmp d)" = "dog.bmp" ] || fail "bash: FILE d gives '$(bash_complete x.bmp d)'"
+# --color's value is optional and only ever joined (--color=auto): the word
+# after a bare --color is a FILE.
+[ "$(bash_complete --color d)" = "dog.bmp" ] || fail "bash: --color d gives '$(bash_complete --color d)'"
 
 if command -v fish >/dev/null; then
   fish_complete() { fish -c "source $dir/tessark.fish; complete -C '$1'" | cut -f1; }
   fish -n "$dir/tessark.fish" || fail "fish cannot read tessark.fish"
   for option in "${long_options[@]}"; do
-    fish_complete "tessark $option" | grep -qx -- "$option" || fail "fish does not complete $option"
+    grep -qx -- "$option" <<<"$(fish_complete "tessark $option")" ||
+      fail "fish does not complete $option"
   done
   [ "$(fish_complete 'tessark -o c')" = "cat.bmp" ] || fail "fish: -o c"
   [ -z "$(fish_complete 'tessark --width ')" ] || fail "fish offers values for --width"
+  [ "$(fish_complete 'tessark --color d')" = "dog.bmp" ] || fail "fish: --color d"
 else
   echo "skipped the fish checks: fish is not installed"
 fi
@@ -54,11 +61,12 @@ if command -v zsh >/dev/null; then
   specs=$(zsh -c '_arguments() { print -rl -- "$@" }; source "$1"' _ "$dir/_tessark" |
     sed 's/^([^)]*)//')
   for option in "${long_options[@]}"; do
-    grep -q -- "^$option\[" <<<"$specs" || fail "zsh has no spec for $option"
+    grep -q -- "^$option\(=-\)\?\[" <<<"$specs" || fail "zsh has no spec for $option"
   done
   grep -qx -- '--output\[.*\]:PATH:_files' <<<"$specs" || fail "zsh: --output does not take files"
   grep -qx -- '--width\[.*\]:N: ' <<<"$specs" || fail "zsh: --width does not take a number"
   grep -qx -- '--lf\[.*\]' <<<"$specs" || fail "zsh: --lf is not a flag"
+  grep -qx -- '--color=-\[.*\]::WHEN: ' <<<"$specs" || fail "zsh: --color's value is not optional and joined"
   grep -qx -- '\*:FILE:_files' <<<"$specs" || fail "zsh: FILE does not take files"
 else
   echo "skipped the zsh checks: zsh is not installed"
