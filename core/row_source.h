@@ -2,8 +2,10 @@
 // pipeline reads, whatever the picture comes from.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/raster.h"
 
@@ -17,6 +19,20 @@ class RowSource {
   // Writes row `y` (0 is the top) into out[0] .. out[width() - 1]. Rows may
   // be asked for in any order, but in order is what sources are fast at.
   virtual void ReadRow(std::int32_t y, RgbColor* out) const = 0;
+  // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count - 1],
+  // so that a long row can be read in pieces of a fixed size; x is a
+  // multiple of 8. This one reads the whole row into a buffer of its own and
+  // copies the part; sources that can read a part by itself override it.
+  virtual void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                           RgbColor* out) const {
+    if (x == 0 && count == width()) {
+      ReadRow(y, out);
+      return;
+    }
+    std::vector<RgbColor> row(static_cast<std::size_t>(width()));
+    ReadRow(y, row.data());
+    std::copy(row.begin() + x, row.begin() + x + count, out);
+  }
 };
 
 // Rows of any Raster, read pixel by pixel, left to right: one pixel() call
@@ -28,8 +44,11 @@ class RasterRows final : public RowSource {
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override {
-    const std::int32_t width = raster_.width();
-    for (std::int32_t x = 0; x < width; ++x, ++out) {
+    ReadRowPart(y, 0, raster_.width(), out);
+  }
+  void ReadRowPart(std::int32_t y, std::int32_t from, std::int32_t count,
+                   RgbColor* out) const override {
+    for (std::int32_t x = from; x < from + count; ++x, ++out) {
       // Stored from one register: copied as a struct, the three-byte colour
       // goes through the stack in pieces that the processor cannot forward
       // to the wider load after them, which costs more than the call.
