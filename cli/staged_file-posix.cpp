@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
+#include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
 #include "core/output_path.h"
 #include "platform/file.h"
+#include "platform/file_calls.h"
 
 namespace tessark {
 namespace {
@@ -24,21 +27,11 @@ namespace {
   throw CFileException(CFileException::CauseFromOsError(code), code, name);
 }
 
-// The temporary file to remove if a signal ends the process. Written only
-// while `g_interrupt_armed` is 0, read by the handler only while it is 1.
-char g_interrupt_path[PATH_MAX];
-volatile sig_atomic_t g_interrupt_armed = 0;
-
-void ArmInterruptCleanup(const std::string& path) {
-  if (path.size() >= sizeof g_interrupt_path) return;
-  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
-  g_interrupt_armed = 1;
-}
-
-void DisarmInterruptCleanup() { g_interrupt_armed = 0; }
+// The temporary files to remove if a signal ends the process.
+InterruptPaths g_interrupt_paths;
 
 extern "C" void RemoveOnSignal(int signal_number) {
-  if (g_interrupt_armed) ::unlink(g_interrupt_path);
+  g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
@@ -95,7 +88,7 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = std::move(name);
-      ArmInterruptCleanup(temporary_);
+      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
       return;
     }
     if (errno == EINTR) continue;
@@ -112,7 +105,8 @@ void StagedFile::Discard() noexcept {
     return;
   }
   if (temporary_.empty()) return;
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   ::unlink(temporary_.c_str());
@@ -122,7 +116,7 @@ void StagedFile::Discard() noexcept {
 void StagedFile::Write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t stored = ::write(fd_, bytes, size);
+    const ssize_t stored = ActiveFileCalls().write(fd_, bytes, size);
     if (stored < 0) {
       if (errno == EINTR) continue;
       ThrowOsError(errno, target_);
@@ -131,6 +125,40 @@ void StagedFile::Write(const void* data, std::size_t size) {
     bytes += stored;
     size -= static_cast<std::size_t>(stored);
   }
+}
+
+void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
+      ThrowOsError(EFBIG, target_);
+    }
+    const ssize_t stored = ActiveFileCalls().pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+    if (stored < 0) {
+      if (errno == EINTR) continue;
+      ThrowOsError(errno, target_);
+    }
+    if (stored == 0) ThrowOsError(ENOSPC, target_);
+    bytes += stored;
+    size -= static_cast<std::size_t>(stored);
+    offset += static_cast<std::uint64_t>(stored);
+  }
+}
+
+bool StagedFile::Preallocate(std::uint64_t size) {
+  if (direct_ || size == 0) return false;
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    ThrowOsError(EFBIG, target_);
+  }
+  int result;
+  do {
+    result = ActiveFileCalls().preallocate(fd_, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return true;
+  // File systems that cannot set space aside say so in one of these ways;
+  // the file then grows as it is written.
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return false;
+  ThrowOsError(errno, target_);
 }
 
 void StagedFile::Commit() {
@@ -148,7 +176,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError(code, target_);
   }
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   temporary_.clear();
 }
 

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
 #include "core/output_path.h"
 #include "platform/file.h"
+#include "platform/file_calls.h"
 
 namespace tessark {
 namespace {
@@ -18,23 +20,14 @@ namespace {
   throw CFileException(CFileException::CauseFromOsError(signed_code), signed_code, name);
 }
 
-// The temporary file to delete if Ctrl+C or Ctrl+Break ends the process.
-char g_interrupt_path[MAX_PATH * 2];
-volatile LONG g_interrupt_armed = 0;
+// The temporary files to delete if Ctrl+C or Ctrl+Break ends the process.
+InterruptPaths g_interrupt_paths;
 
-void ArmInterruptCleanup(const std::string& path) {
-  if (path.size() >= sizeof g_interrupt_path) return;
-  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
-  InterlockedExchange(&g_interrupt_armed, 1);
-}
-
-void DisarmInterruptCleanup() { InterlockedExchange(&g_interrupt_armed, 0); }
-
-// Runs on a thread of its own. The file is still open on the main thread,
-// which is why it is opened with FILE_SHARE_DELETE: the deletion takes
+// Runs on a thread of its own. The files are still open on other threads,
+// which is why they are opened with FILE_SHARE_DELETE: each deletion takes
 // effect when the process ends and its handles close.
 BOOL WINAPI OnConsoleBreak(DWORD) {
-  if (InterlockedCompareExchange(&g_interrupt_armed, 0, 1) == 1) DeleteFileA(g_interrupt_path);
+  g_interrupt_paths.RemoveAll([](const char* path) { DeleteFileA(path); });
   return FALSE;
 }
 
@@ -79,7 +72,7 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handle;
       temporary_ = std::move(name);
-      ArmInterruptCleanup(temporary_);
+      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
       return;
     }
     const DWORD code = GetLastError();
@@ -98,7 +91,8 @@ void StagedFile::Discard() noexcept {
     return;
   }
   if (temporary_.empty()) return;
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   if (handle_ != nullptr) CloseHandle(handle_);
   handle_ = nullptr;
   DeleteFileA(temporary_.c_str());
@@ -110,11 +104,45 @@ void StagedFile::Write(const void* data, std::size_t size) {
   while (size > 0) {
     const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
     DWORD stored = 0;
-    if (!WriteFile(handle_, bytes, ask, &stored, nullptr)) ThrowOsError(GetLastError(), target_);
+    if (!ActiveFileCalls().write_file(handle_, bytes, ask, &stored, nullptr)) {
+      ThrowOsError(ActiveFileCalls().get_last_error(), target_);
+    }
     if (stored == 0) ThrowOsError(ERROR_DISK_FULL, target_);
     bytes += stored;
     size -= stored;
   }
+}
+
+void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD stored = 0;
+    if (!ActiveFileCalls().write_file(handle_, bytes, ask, &stored, &at)) {
+      ThrowOsError(ActiveFileCalls().get_last_error(), target_);
+    }
+    if (stored == 0) ThrowOsError(ERROR_DISK_FULL, target_);
+    bytes += stored;
+    size -= stored;
+    offset += stored;
+  }
+}
+
+bool StagedFile::Preallocate(std::uint64_t size) {
+  if (direct_ || size == 0) return false;
+  // Sets the space aside without writing it; the size grows as it is
+  // written, up to the space set aside.
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  if (SetFileInformationByHandle(handle_, FileAllocationInfo, &allocation, sizeof allocation)) {
+    return true;
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) ThrowOsError(code, target_);
+  return false;
 }
 
 void StagedFile::Commit() {
@@ -131,7 +159,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError(code, target_);
   }
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   temporary_.clear();
 }
 

@@ -79,7 +79,11 @@ char* FakeGetcwd(char* buffer, std::size_t size) {
 
 class TextFilePosixTest : public testing::Test {
  protected:
-  TextFilePosixTest() : calls_({&FakeOpen, &FakeWrite, &FakeClose, &FakeGetcwd}) { fake = &sys_; }
+  TextFilePosixTest()
+      : calls_({&FakeOpen, &FakeWrite, &FakeClose, &FakeGetcwd, SystemFileCalls().pwrite,
+                SystemFileCalls().preallocate}) {
+    fake = &sys_;
+  }
   ~TextFilePosixTest() override { fake = nullptr; }
 
   CFileException Failure(const std::string& path, const std::string& text) {
