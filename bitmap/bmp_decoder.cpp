@@ -102,10 +102,11 @@ constexpr std::uint32_t kBiBitFields = 3;
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kLargestHeaderBytes = 124;
 constexpr std::size_t kMaskBytes = 12;
-// Uncompressed rows are read and converted this many pixels at a time, so
-// the row buffer stays small however wide the picture (a multiple of 8, so
-// that every block starts on a byte).
-constexpr std::size_t kBlockPixels = 16384;
+// Uncompressed rows other than 24-bit ones are read and converted this many
+// bytes at a time, into a buffer on the reading thread's stack, so that
+// several threads can read rows at once however wide the picture (a
+// multiple of 4, so that every block starts on a pixel).
+constexpr std::size_t kBlockBytes = 16384;
 
 // Swaps bytes i and i + 2 of a word for each byte i that `mask` selects.
 std::uint64_t SwapPairs(std::uint64_t w, std::uint64_t mask) {
@@ -306,7 +307,6 @@ struct BmpImage::State {
   std::size_t used_bytes = 0;           // the part of a row that holds pixels
   std::vector<Span> spans;              // RLE: in stored-row order
   std::vector<std::uint8_t> indices;    // RLE literals
-  mutable std::vector<std::uint8_t> row_buffer;
   mutable std::vector<RgbColor> cached_row;
   mutable std::int32_t cached_y = -1;
 
@@ -465,7 +465,6 @@ void BmpImage::State::Parse(const ByteSource& src) {
     const std::uint64_t missing = top_down ? complete : uh - 1 - complete;
     Refuse(Fault::kTruncatedPixels, {Num(missing)});
   }
-  row_buffer.resize(std::min<std::size_t>(used_bytes, kBlockPixels * bits / 8));
 }
 
 // Decodes the stream as the platform does: runs and literals stop at the
@@ -565,13 +564,15 @@ void BmpImage::State::Read(std::int32_t y, RgbColor* out) const {
     SwapRedBlue(bytes, w);
     return;
   }
-  for (std::size_t x0 = 0; x0 < w; x0 += kBlockPixels) {
-    const std::size_t n = std::min(kBlockPixels, w - x0);
+  std::array<std::uint8_t, kBlockBytes> buffer;
+  const std::size_t block_pixels = kBlockBytes * 8 / bits;
+  for (std::size_t x0 = 0; x0 < w; x0 += block_pixels) {
+    const std::size_t n = std::min(block_pixels, w - x0);
     const std::size_t bytes = (n * bits + 7) / 8;
-    if (source->ReadAt(row_at + x0 * bits / 8, row_buffer.data(), bytes) != bytes) {
+    if (source->ReadAt(row_at + x0 * bits / 8, buffer.data(), bytes) != bytes) {
       Refuse(Fault::kTruncatedPixels, {Num(y)});
     }
-    Convert(row_buffer.data(), n, out + x0);
+    Convert(buffer.data(), n, out + x0);
   }
 }
 
@@ -623,6 +624,36 @@ std::int32_t BmpImage::width() const { return state_->width; }
 std::int32_t BmpImage::height() const { return state_->height; }
 
 void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const { state_->Read(y, out); }
+
+std::uint64_t BmpImage::BgrRowBytes() const {
+  return state_->layout == State::Layout::kRgb24 ? state_->row_bytes : 0;
+}
+
+RowSource::BgrBlock BmpImage::ReadBgrRows(std::int32_t first, std::int32_t count,
+                                          std::uint8_t* out) const {
+  const State& s = *state_;
+  if (s.layout != State::Layout::kRgb24 || count <= 0 || first < 0 || count > s.height - first) {
+    return {out, 0};
+  }
+  // The rows lie together in the file, in the order stored: from the first
+  // on when stored top-down, from the last on when bottom-up. The last row
+  // read needs no padding, which the file's last row may not have.
+  const std::int32_t lowest_stored = s.top_down ? first : s.height - first - count;
+  const std::uint64_t at = s.offset + static_cast<std::uint64_t>(lowest_stored) * s.row_bytes;
+  const std::size_t bytes =
+      static_cast<std::size_t>(static_cast<std::uint64_t>(count - 1) * s.row_bytes) + s.used_bytes;
+  const std::size_t got = s.source->ReadAt(at, out, bytes);
+  if (got != bytes) {
+    // The file was cut short after it was opened: name the first row lost.
+    const std::uint64_t whole = got / s.row_bytes;
+    const std::int32_t lost = s.top_down ? first + static_cast<std::int32_t>(whole)
+                                         : first + count - 1 - static_cast<std::int32_t>(whole);
+    Refuse(Fault::kTruncatedPixels, {Num(lost)});
+  }
+  const auto stride = static_cast<std::int64_t>(s.row_bytes);
+  if (s.top_down) return {out, stride};
+  return {out + static_cast<std::uint64_t>(count - 1) * s.row_bytes, -stride};
+}
 
 RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
   State& s = *state_;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/raster.h"
+#include "core/row_source.h"
 #include "platform/byte_source.h"
 
 namespace tessark {
@@ -30,8 +31,9 @@ inline constexpr std::uint64_t kBmpMaxTextBytes = 0x7FFFFFFF;
 // Headers are read and checked on construction; uncompressed rows are read
 // from the source when asked for, so the picture is never held whole;
 // compressed pictures are decoded once, on construction, into a list of
-// runs that grows with the file, not with the picture. Reading keeps one
-// row buffer and the last row read, so an image is for one thread at a time.
+// runs that grows with the file, not with the picture. ReadRow may be called
+// from several threads at once; pixel() keeps the last row read, so it is
+// for one thread at a time.
 //
 // Read: 12-byte core headers and 40/108/124-byte info headers; 1, 4, 8, 16,
 // 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields; rows
@@ -62,6 +64,13 @@ class BmpImage final : public Raster {
   // Rows may be read in any order. Throws BmpError where the source has
   // fewer bytes than on construction; the source's own errors pass through.
   void ReadRow(std::int32_t y, RgbColor* out) const;
+
+  // For an uncompressed picture of 24 bits, whose rows are stored as
+  // blue-green-red triples: the stored row's size, with its padding; 0 for
+  // any other picture. ReadBgrRows reads `count` rows from `first` on in one
+  // read, as RowSource::ReadBgrRows says; it throws as ReadRow does.
+  std::uint64_t BgrRowBytes() const;
+  RowSource::BgrBlock ReadBgrRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const;
 
  private:
   struct State;

@@ -3,6 +3,7 @@
 // it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -314,21 +315,47 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
   EXPECT_EQ(garbage.err, "standard input: not a BMP file\n");
 }
 
+// The lines of `text`, sorted: files converted at once report in any order.
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end + 1 - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
   fs::create_directory(dir_ / "folder.bmp");
   WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
-  const ToolRun run =
-      RunTool(dir_, {"missing.bmp", "notes.bmp", "pic.bmp", "folder.bmp", "cut.bmp"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "missing.bmp: no such file or directory\n"
-            "notes.bmp: not a BMP file\n"
-            "folder.bmp: is a directory\n"
-            "cut.bmp: truncated pixel data at row 1\n");
-  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
-  EXPECT_EQ(Listing(),
-            (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp", "pic.txt"}));
+  const std::string expected =
+      "missing.bmp: no such file or directory\n"
+      "notes.bmp: not a BMP file\n"
+      "folder.bmp: is a directory\n"
+      "cut.bmp: truncated pixel data at row 1\n";
+  // One file at a time reports in the files' order; several at once (the
+  // default, and more jobs than files) each line whole, in any order.
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{},
+        std::vector<std::string>{"-j", "3"}, std::vector<std::string>{"-j", "9"}}) {
+    SCOPED_TRACE(jobs.empty() ? "default jobs" : jobs[1] + " jobs");
+    fs::remove(dir_ / "pic.txt");
+    std::vector<std::string> args = jobs;
+    args.insert(args.end(), {"missing.bmp", "notes.bmp", "pic.bmp", "folder.bmp", "cut.bmp"});
+    const ToolRun run = RunTool(dir_, args);
+    EXPECT_EQ(run.status, 1);
+    if (jobs == std::vector<std::string>{"-j", "1"}) {
+      EXPECT_EQ(run.err, expected);
+    } else {
+      EXPECT_EQ(SortedLines(run.err), SortedLines(expected));
+    }
+    EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp",
+                                                   "pic.txt"}));
+  }
 }
 
 TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {

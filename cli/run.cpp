@@ -1,23 +1,29 @@
 #include "cli/run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_rows.h"
-#include "core/char_map.h"
-#include "core/output_buffer.h"
-#include "core/picture_writer.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
+#include "core/fixed_rows_writer.h"
+#include "core/output_buffer.h"
 #include "core/output_path.h"
-#include "bitmap/bmp_decoder.h"
+#include "core/picture_writer.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -28,6 +34,15 @@ namespace {
 
 constexpr const char kStandardInputTitle[] = "standard input";
 
+// Threads for one large picture. Writes to one file stop scaling at two to
+// four writers, so more threads only cost memory (see bench/peers.sh).
+constexpr unsigned kPictureThreads = 4;
+// What the read and write buffers of all files being converted at once
+// may take together: each of N files gets a share, at most 1 MiB a buffer.
+constexpr std::size_t kBufferBudget = std::size_t{16} << 20;
+constexpr std::size_t kMinBufferBytes = std::size_t{64} << 10;
+constexpr std::size_t kMaxBufferBytes = std::size_t{1} << 20;
+
 class StandardOutputSink final : public ByteSink {
  public:
   void Put(const char* data, std::size_t size) override {
@@ -35,10 +50,13 @@ class StandardOutputSink final : public ByteSink {
   }
 };
 
-class StagedFileSink final : public ByteSink {
+class StagedFileSink final : public ByteSink, public OffsetSink {
  public:
   explicit StagedFileSink(StagedFile& file) : file_(file) {}
   void Put(const char* data, std::size_t size) override { file_.Write(data, size); }
+  void PutAt(const char* data, std::size_t size, std::uint64_t offset) override {
+    file_.WriteAt(data, size, offset);
+  }
 
  private:
   StagedFile& file_;
@@ -72,22 +90,62 @@ class Converter {
   int Run() {
     if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
     RemoveStagedFilesOnInterrupt();
-    bool all_converted = true;
     const std::size_t count = options_.files.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      try {
-        ConvertOne(options_.files[i], i + 1, count);
-      } catch (const FileFailure& failure) {
-        progress_.Clear();
-        WriteError(failure.line + "\n");
-        all_converted = false;
+    // Reports on standard output (--stats) keep the order of the files.
+    const unsigned jobs = options_.stats ? 1 : JobsFor(count);
+    buffer_bytes_ = std::clamp(kBufferBudget / jobs, kMinBufferBytes, kMaxBufferBytes);
+    if (jobs <= 1) {
+      for (std::size_t i = 0; i < count; ++i) ConvertGuarded(i);
+    } else {
+      // Each file on one thread; the threads take the next file in turn.
+      batch_ = true;
+      std::atomic<std::size_t> next{0};
+      auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+          ConvertGuarded(i);
+        }
+      };
+      std::vector<std::thread> helpers;
+      helpers.reserve(jobs - 1);
+      for (unsigned j = 1; j < jobs; ++j) {
+        try {
+          helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones there are do the work
+        }
       }
+      work();
+      for (std::thread& helper : helpers) helper.join();
     }
     progress_.Clear();
-    return all_converted ? kExitConverted : kExitSomeFailed;
+    return all_converted_.load() ? kExitConverted : kExitSomeFailed;
   }
 
  private:
+  unsigned JobsFor(std::size_t files) const {
+    unsigned jobs = options_.jobs;
+    if (jobs == 0) {
+      jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+    }
+    return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
+  }
+
+  // Converts file `i`; a failure is reported as one whole line.
+  void ConvertGuarded(std::size_t i) noexcept {
+    try {
+      ConvertOne(options_.files[i], i + 1, options_.files.size());
+    } catch (const FileFailure& failure) {
+      const std::lock_guard<std::mutex> lock(console_lock_);
+      progress_.Clear();
+      WriteError(failure.line + "\n");
+      all_converted_.store(false);
+    } catch (...) {
+      // Guard turns every failure of a conversion into a FileFailure; what
+      // is left (memory for the message itself) still fails the run.
+      all_converted_.store(false);
+    }
+  }
+
   // On a terminal, unless the picture itself goes to that terminal, where
   // the progress line would land in the middle of it.
   static bool ShowProgress(const Options& options) {
@@ -154,22 +212,37 @@ class Converter {
     }
     const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : bmp_rows;
 
+    const LineEnd line_end = options_.lf ? LineEnd::kLf : LineEnd::kCrLf;
     PictureStyle style{
-        map_, options_.lf ? LineEnd::kLf : LineEnd::kCrLf, options_.color, options_.html,
+        map_, line_end, options_.color, options_.html,
         from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file))};
-    progress_.StartFile(name, index, count, rows.height());
+    {
+      const std::lock_guard<std::mutex> lock(console_lock_);
+      progress_.StartFile(name, index, count, rows.height());
+    }
+    // In a batch on several threads the line shows which file is started;
+    // the rows of one file are followed only when it is the only one.
+    std::vector<RowObserver*> observers;
+    if (!batch_) observers.push_back(&progress_);
+    // Plain text has a known size, and needs no larger buffer.
+    const bool plain = !options_.color && !options_.html;
+    const std::size_t buffer_bytes = plain ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                 buffer_bytes_, FixedTextBytes(rows, line_end)))
+                                           : buffer_bytes_;
 
     if (options_.stats) {
       CountingSink sink;
-      OutputBuffer out(sink);
+      OutputBuffer out(sink, buffer_bytes);
       StepCounter counter(map_);
+      observers.push_back(&counter);
       Guard(name, [&] {
-        WritePicture(rows, style, out, {&counter, &progress_});
+        WritePicture(rows, style, out, observers);
         out.Flush();
       });
       const std::string report = FormatStats(
           name, {rows.width() > 0 ? rows.width() : 0, rows.height() > 0 ? rows.height() : 0}, map_,
           counter.counts(), out.total());
+      const std::lock_guard<std::mutex> lock(console_lock_);
       progress_.Clear();
       Guard("standard output",
             [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
@@ -177,9 +250,9 @@ class Converter {
     }
     if (!target) {
       StandardOutputSink sink;
-      OutputBuffer out(sink);
+      OutputBuffer out(sink, buffer_bytes);
       Guard(name, [&] {
-        WritePicture(rows, style, out, {&progress_});
+        WritePicture(rows, style, out, observers);
         out.Flush();
       });
       return;
@@ -187,9 +260,22 @@ class Converter {
     Guard(name, [&] {
       StagedFile staged(*target);
       StagedFileSink sink(staged);
-      OutputBuffer out(sink);
-      WritePicture(rows, style, out, {&progress_});
-      out.Flush();
+      if (plain && !options_.scaled() && !staged.direct()) {
+        // Every row's place is known: the space is set aside first, so that
+        // a full disk fails before the work, and bands of rows are written
+        // at their offsets, on several threads unless the batch already
+        // keeps the processors busy.
+        staged.Preallocate(FixedTextBytes(rows, line_end));
+        FixedRowsOptions fixed;
+        fixed.threads = batch_ ? 1 : kPictureThreads;
+        fixed.block_bytes = buffer_bytes_;
+        if (!batch_) fixed.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
+        WriteFixedRows(rows, map_, line_end, sink, fixed);
+      } else {
+        OutputBuffer out(sink, buffer_bytes);
+        WritePicture(rows, style, out, observers);
+        out.Flush();
+      }
       staged.Commit();
     });
   }
@@ -209,6 +295,10 @@ class Converter {
   const Options& options_;
   CharMap map_;
   Progress progress_;
+  std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
+  bool batch_ = false;                          // files converted on several threads
+  std::mutex console_lock_;                     // for the progress line and messages
+  std::atomic<bool> all_converted_{true};
 };
 
 }  // namespace

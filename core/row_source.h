@@ -17,6 +17,27 @@ class RowSource {
   // Writes row `y` (0 is the top) into out[0] .. out[width() - 1]. Rows may
   // be asked for in any order, but in order is what sources are fast at.
   virtual void ReadRow(std::int32_t y, RgbColor* out) const = 0;
+  // Whether ReadRow may be called from several threads at once.
+  virtual bool ConcurrentReads() const { return false; }
+
+  // Rows as blue-green-red byte triples, as a BMP file of 24 bits stores
+  // them, from sources that hold them so: many rows in one read, mapped
+  // straight from the file's byte order. BgrRowBytes() is what one row
+  // takes in the buffer, 0 for a source that cannot.
+  virtual std::uint64_t BgrRowBytes() const { return 0; }
+  // Where ReadBgrRows put the rows: row first + i starts at
+  // first_row + i * stride (a stride that may be negative).
+  struct BgrBlock {
+    const std::uint8_t* first_row;
+    std::int64_t stride;
+  };
+  // Reads rows first .. first + count - 1 into `out`, which has room for
+  // count * BgrRowBytes() bytes. Only where BgrRowBytes() is not 0; thread
+  // safety as for ReadRow.
+  virtual BgrBlock ReadBgrRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const {
+    (void)first, (void)count;
+    return {out, 0};
+  }
 };
 
 // Rows of any Raster, read pixel by pixel, left to right: one pixel() call
