@@ -910,6 +910,54 @@ TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
   }
 }
 
+// Bands of rows read at once must hold what ReadRow gives, in the file's
+// blue-green-red order, for rows stored either way, with or without padding,
+// up to a file cut inside its last row's padding.
+TEST(BmpDecoder, BandsOfBgrRowsHoldWhatReadRowGives) {
+  for (const std::int32_t w : {1, 4, 13}) {
+    for (const std::int32_t h : {5, -5}) {
+      Bytes file = Recipe24(w, h);
+      if (w % 4 != 0) file = CutBmp(file, file.size() - 1);
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+      const SpanSource source(file);
+      const BmpImage image(source);
+      ASSERT_EQ(image.BgrRowBytes(), (3u * static_cast<unsigned>(w) + 3) / 4 * 4);
+      std::vector<RgbColor> row(static_cast<std::size_t>(w));
+      Bytes band(5 * image.BgrRowBytes());
+      for (std::int32_t first = 0; first < 5; ++first) {
+        for (std::int32_t count = 1; first + count <= 5; ++count) {
+          const RowSource::BgrBlock block = image.ReadBgrRows(first, count, band.data());
+          for (std::int32_t i = 0; i < count; ++i) {
+            image.ReadRow(first + i, row.data());
+            const std::uint8_t* bgr = block.first_row + i * block.stride;
+            for (std::size_t x = 0; x < row.size(); ++x) {
+              ASSERT_EQ((RgbColor{bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]}), row[x])
+                  << "rows " << first << " + " << count << ", row " << i << ", pixel " << x;
+            }
+          }
+        }
+      }
+    }
+  }
+  const Bytes paletted = WithRecipe([](BmpRecipe&) {});
+  const SpanSource source(paletted);
+  EXPECT_EQ(BmpImage(source).BgrRowBytes(), 0u);
+}
+
+TEST(BmpDecoder, ABandOfAFileThatShrankNamesTheFirstRowLost) {
+  const Bytes flat = Recipe24(kW, kH);  // bottom-up: row 0 is stored last
+  const ShrinkingSource source(flat, flat.size() - 50);
+  const BmpImage image(source);
+  Bytes band(static_cast<std::size_t>(kH) * image.BgrRowBytes());
+  EXPECT_NO_THROW(image.ReadBgrRows(2, kH - 2, band.data()));
+  try {
+    image.ReadBgrRows(0, kH, band.data());
+    ADD_FAILURE() << "no error";
+  } catch (const BmpError& e) {
+    EXPECT_STREQ(e.what(), "truncated pixel data at row 1");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The public BMP suite, when it is here: every file's verdict and size as
 // decided, and files that show the same picture decode to the same pixels.

@@ -138,6 +138,8 @@ void WriteFixedRows(const RowSource& rows, const CharMap& map, LineEnd line_end,
   bands.Work(&options.progress);
   for (std::thread& helper : helpers) helper.join();
   bands.RethrowFailure();
+  // The helpers may have taken the last bands, or all of them.
+  if (options.progress) options.progress(bands.rows_done());
 }
 
 }  // namespace tessark

@@ -31,7 +31,8 @@ struct FixedRowsOptions {
   // About what one band's input and text take, per thread. A band is at
   // least one row.
   std::size_t block_bytes = std::size_t{1} << 20;
-  // Told, on the calling thread, how many rows are written so far.
+  // Told, on the calling thread, how many rows are written so far; last
+  // with every row.
   std::function<void(std::int32_t rows_done)> progress;
 };
 
