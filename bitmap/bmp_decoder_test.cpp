@@ -923,7 +923,7 @@ TEST(BmpDecoder, BandsOfBgrRowsHoldWhatReadRowGives) {
       const BmpImage image(source);
       ASSERT_EQ(image.BgrRowBytes(), (3u * static_cast<unsigned>(w) + 3) / 4 * 4);
       std::vector<RgbColor> row(static_cast<std::size_t>(w));
-      Bytes band(5 * image.BgrRowBytes());
+      Bytes band(static_cast<std::size_t>(5 * image.BgrRowBytes()));
       for (std::int32_t first = 0; first < 5; ++first) {
         for (std::int32_t count = 1; first + count <= 5; ++count) {
           const RowSource::BgrBlock block = image.ReadBgrRows(first, count, band.data());
@@ -948,7 +948,7 @@ TEST(BmpDecoder, ABandOfAFileThatShrankNamesTheFirstRowLost) {
   const Bytes flat = Recipe24(kW, kH);  // bottom-up: row 0 is stored last
   const ShrinkingSource source(flat, flat.size() - 50);
   const BmpImage image(source);
-  Bytes band(static_cast<std::size_t>(kH) * image.BgrRowBytes());
+  Bytes band(static_cast<std::size_t>(kH * image.BgrRowBytes()));
   EXPECT_NO_THROW(image.ReadBgrRows(2, kH - 2, band.data()));
   try {
     image.ReadBgrRows(0, kH, band.data());

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -34,6 +36,14 @@ class Bands {
         std::clamp<std::uint64_t>(block_bytes / per_row, 1, static_cast<std::uint64_t>(height_)));
     if (height_ == 0) band_rows_ = 1;
     bands_ = (height_ + band_rows_ - 1) / band_rows_;
+    // A band is at least one row, which may be larger than the block (and,
+    // on a 32-bit system, than memory can hold).
+    const auto band_rows = static_cast<std::uint64_t>(band_rows_);
+    const std::uint64_t text_bytes = band_rows * text_row_;
+    const std::uint64_t bgr_bytes = band_rows * bgr_row_;
+    if (text_bytes > SIZE_MAX || bgr_bytes > SIZE_MAX) throw std::bad_alloc();
+    text_bytes_ = static_cast<std::size_t>(text_bytes);
+    bgr_bytes_ = static_cast<std::size_t>(bgr_bytes);
   }
 
   std::int32_t count() const { return bands_; }
@@ -43,13 +53,12 @@ class Bands {
   // calling thread, `progress` hears of every band.
   void Work(const std::function<void(std::int32_t)>* progress) noexcept {
     try {
-      const auto band_rows = static_cast<std::size_t>(band_rows_);
       // Filled before they are read: no zero fill.
-      const auto text = std::make_unique_for_overwrite<char[]>(band_rows * text_row_);
+      const auto text = std::make_unique_for_overwrite<char[]>(text_bytes_);
       std::unique_ptr<std::uint8_t[]> bgr;
       std::vector<RgbColor> pixels;
       if (bgr_row_ != 0) {
-        bgr = std::make_unique_for_overwrite<std::uint8_t[]>(band_rows * bgr_row_);
+        bgr = std::make_unique_for_overwrite<std::uint8_t[]>(bgr_bytes_);
       } else {
         pixels.resize(width_);
       }
@@ -105,6 +114,8 @@ class Bands {
   std::uint64_t bgr_row_;
   std::int32_t band_rows_ = 1;
   std::int32_t bands_ = 0;
+  std::size_t text_bytes_ = 0;  // of a band's text
+  std::size_t bgr_bytes_ = 0;   // of a band's stored rows
   std::atomic<std::int32_t> next_{0};
   std::atomic<std::int32_t> rows_done_{0};
   std::atomic<bool> failed_{false};
