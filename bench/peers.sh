@@ -32,7 +32,7 @@ out_dir="${TESSARK_BENCH_OUT:-$root/docs}"
 
 # The peers, installed from Debian when missing.
 need=()
-for p in imagemagick jp2a caca-utils chafa time; do
+for p in imagemagick jp2a caca-utils chafa; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -47,9 +47,10 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset native -B "$build" -S "$root" >/dev/null
 fi
-cmake --build "$build" --target tessark tessark_make_bmp >/dev/null
+cmake --build "$build" --target tessark tessark_make_bmp tessark_time_command >/dev/null
 tessark="$build/bin/tessark"
 make_bmp="$build/bin/tessark_make_bmp"
+timer="$build/bin/tessark_time_command"
 # ImageMagick's own program, not any wrapper that may come first on PATH.
 convert=/usr/bin/convert
 cores=$(nproc)
@@ -64,17 +65,12 @@ trap 'rm -rf "$work"' EXIT
 results="$work/results.tsv"  # case, command, round, microseconds, peak KB, output bytes
 : >"$results"
 
-now_ns() { date +%s%N; }
-
-# What starting a command through the measuring wrappers costs by itself,
-# taken off every time below.
-overhead=""
-for _ in 1 2 3 4 5 6 7 8; do
-  start=$(now_ns)
-  (cd "$work" && ulimit -v "$mem_cap_kb" && timeout "$limit" /usr/bin/time -f %M -o "$work/rss" bash -c true >/dev/null 2>&1)
-  t=$((($(now_ns) - start) / 1000))
-  if [ -z "$overhead" ] || [ "$t" -lt "$overhead" ]; then overhead=$t; fi
-done
+# What starting a command through the timer and bash costs by itself (the
+# median of 15 runs), taken off every time below.
+overhead=$(for _ in $(seq 15); do
+  "$timer" "$work/timing" "$limit" "$mem_cap_kb" bash -c true
+  cut -d' ' -f1 "$work/timing"
+done | sort -n | sed -n 8p)
 echo "measuring overhead: $overhead us, subtracted" >&2
 
 # The commands of one case, each a line "name<TAB>output<TAB>shell command",
@@ -101,11 +97,11 @@ run_rounds() {
       case "$dropped" in *" $i "*) continue ;; esac
       # shellcheck disable=SC2086 # a batch's output is a glob
       (cd "$work" && rm -f ${outputs[$i]})
-      local start rc=0
-      start=$(now_ns)
-      (cd "$work" && ulimit -v "$mem_cap_kb" && timeout "$limit" /usr/bin/time -f %M -o "$work/rss" \
-        bash -c "${commands[$i]}" >"$work/stdout" 2>"$work/stderr") || rc=$?
-      local t=$((($(now_ns) - start) / 1000 - overhead))
+      local rc=0 t rss
+      (cd "$work" && "$timer" "$work/timing" "$limit" "$mem_cap_kb" bash -c "${commands[$i]}" \
+        >"$work/stdout" 2>"$work/stderr") || rc=$?
+      read -r t rss _ <"$work/timing"
+      t=$((t - overhead))
       if [ "$rc" -ne 0 ]; then
         local why=failed
         [ "$rc" -eq 124 ] && why="timed out"
@@ -121,7 +117,7 @@ run_rounds() {
         # shellcheck disable=SC2086
         bytes=$(cd "$work" && cat ${outputs[$i]} 2>/dev/null | wc -c)
       fi
-      printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$case" "${names[$i]}" "$round" "$t" "$(tail -n 1 "$work/rss")" "$bytes" >>"$results"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$case" "${names[$i]}" "$round" "$t" "$rss" "$bytes" >>"$results"
     done
     printf '  round %d of %d done\n' "$round" "$rounds" >&2
   done
@@ -283,7 +279,7 @@ awk -F'\t' -v batch="$batch" '
 
 mkdir -p "$out_dir"
 {
-  echo "Measured $(date -u +%Y-%m-%d) by bench/peers.sh on $cores x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'): $rounds interleaved rounds, each command once a round in a random order, input in the page cache, a new output every run, wall time less the $((overhead / 1000)).$((overhead % 1000 / 100)) ms that starting a program through the timer costs. Ratios are per round, to tessark in the same round (to tessark -j 1 for the batch): the median, and the least and most."
+  echo "Measured $(date -u +%Y-%m-%d) by bench/peers.sh on $cores x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'): $rounds interleaved rounds, each command once a round in a random order, input in the page cache, a new output every run, wall time (bench/time_command.cpp) less the $((overhead / 1000)).$((overhead % 1000 / 100)) ms that starting a program through the timer and bash costs. Ratios are per round, to tessark in the same round (to tessark -j 1 for the batch): the median, and the least and most."
   echo
   cat "$table"
   cat "$summary"

@@ -625,14 +625,16 @@ std::int32_t BmpImage::height() const { return state_->height; }
 
 void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const { state_->Read(y, out); }
 
-std::uint64_t BmpImage::BgrRowBytes() const {
-  return state_->layout == State::Layout::kRgb24 ? state_->row_bytes : 0;
+std::uint64_t BmpImage::StoredRowBytes() const {
+  return state_->layout == State::Layout::kRle ? 0 : state_->row_bytes;
 }
 
-RowSource::BgrBlock BmpImage::ReadBgrRows(std::int32_t first, std::int32_t count,
-                                          std::uint8_t* out) const {
+bool BmpImage::StoredAsBgr() const { return state_->layout == State::Layout::kRgb24; }
+
+RowSource::StoredBlock BmpImage::ReadStoredRows(std::int32_t first, std::int32_t count,
+                                                std::uint8_t* out) const {
   const State& s = *state_;
-  if (s.layout != State::Layout::kRgb24 || count <= 0 || first < 0 || count > s.height - first) {
+  if (s.layout == State::Layout::kRle || count <= 0 || first < 0 || count > s.height - first) {
     return {out, 0};
   }
   // The rows lie together in the file, in the order stored: from the first
@@ -653,6 +655,10 @@ RowSource::BgrBlock BmpImage::ReadBgrRows(std::int32_t first, std::int32_t count
   const auto stride = static_cast<std::int64_t>(s.row_bytes);
   if (s.top_down) return {out, stride};
   return {out + static_cast<std::uint64_t>(count - 1) * s.row_bytes, -stride};
+}
+
+void BmpImage::ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const {
+  state_->Convert(stored, static_cast<std::size_t>(state_->width), out);
 }
 
 RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {

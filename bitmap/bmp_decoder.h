@@ -65,12 +65,16 @@ class BmpImage final : public Raster {
   // fewer bytes than on construction; the source's own errors pass through.
   void ReadRow(std::int32_t y, RgbColor* out) const;
 
-  // For an uncompressed picture of 24 bits, whose rows are stored as
-  // blue-green-red triples: the stored row's size, with its padding; 0 for
-  // any other picture. ReadBgrRows reads `count` rows from `first` on in one
-  // read, as RowSource::ReadBgrRows says; it throws as ReadRow does.
-  std::uint64_t BgrRowBytes() const;
-  RowSource::BgrBlock ReadBgrRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const;
+  // For an uncompressed picture: the stored row's size, with its padding;
+  // 0 for a compressed one. ReadStoredRows reads `count` rows from `first`
+  // on in one read, as RowSource::ReadStoredRows says, and throws as ReadRow
+  // does; ConvertStoredRow gives the colours of one of them. StoredAsBgr
+  // says whether they are blue-green-red triples (24 bits).
+  std::uint64_t StoredRowBytes() const;
+  RowSource::StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                                        std::uint8_t* out) const;
+  bool StoredAsBgr() const;
+  void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const;
 
  private:
   struct State;

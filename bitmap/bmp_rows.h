@@ -13,9 +13,14 @@ class BmpRows final : public RowSource {
   std::int32_t height() const override { return image_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override { image_.ReadRow(y, out); }
   bool ConcurrentReads() const override { return true; }
-  std::uint64_t BgrRowBytes() const override { return image_.BgrRowBytes(); }
-  BgrBlock ReadBgrRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
-    return image_.ReadBgrRows(first, count, out);
+  std::uint64_t StoredRowBytes() const override { return image_.StoredRowBytes(); }
+  StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                             std::uint8_t* out) const override {
+    return image_.ReadStoredRows(first, count, out);
+  }
+  bool StoredAsBgr() const override { return image_.StoredAsBgr(); }
+  void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const override {
+    image_.ConvertStoredRow(stored, out);
   }
 
  private:

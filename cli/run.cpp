@@ -264,8 +264,10 @@ class Converter {
         // Every row's place is known: the space is set aside first, so that
         // a full disk fails before the work, and bands of rows are written
         // at their offsets, on several threads unless the batch already
-        // keeps the processors busy.
-        staged.Preallocate(FixedTextBytes(rows, line_end));
+        // keeps the processors busy. Text of one band goes in one write,
+        // which fails as early, and costs less than setting space aside.
+        const std::uint64_t total = FixedTextBytes(rows, line_end);
+        if (total > buffer_bytes_) staged.Preallocate(total);
         FixedRowsOptions fixed;
         fixed.threads = batch_ ? 1 : kPictureThreads;
         fixed.block_bytes = buffer_bytes_;

@@ -29,9 +29,10 @@ class Bands {
         width_(static_cast<std::size_t>(rows.width() > 0 ? rows.width() : 0)),
         height_(rows.height() > 0 ? rows.height() : 0),
         text_row_(width_ + line_end_.size()),
-        bgr_row_(rows.BgrRowBytes()) {
-    const std::uint64_t in_row = bgr_row_ != 0 ? bgr_row_ : 3 * std::uint64_t{width_};
-    const std::uint64_t per_row = std::max<std::uint64_t>(in_row, text_row_);
+        stored_row_(rows.StoredRowBytes()),
+        as_bgr_(stored_row_ != 0 && rows.StoredAsBgr()) {
+    const std::uint64_t per_row =
+        std::max<std::uint64_t>({stored_row_, 3 * std::uint64_t{width_}, text_row_});
     band_rows_ = static_cast<std::int32_t>(
         std::clamp<std::uint64_t>(block_bytes / per_row, 1, static_cast<std::uint64_t>(height_)));
     if (height_ == 0) band_rows_ = 1;
@@ -40,10 +41,10 @@ class Bands {
     // on a 32-bit system, than memory can hold).
     const auto band_rows = static_cast<std::uint64_t>(band_rows_);
     const std::uint64_t text_bytes = band_rows * text_row_;
-    const std::uint64_t bgr_bytes = band_rows * bgr_row_;
-    if (text_bytes > SIZE_MAX || bgr_bytes > SIZE_MAX) throw std::bad_alloc();
+    const std::uint64_t stored_bytes = band_rows * stored_row_;
+    if (text_bytes > SIZE_MAX || stored_bytes > SIZE_MAX) throw std::bad_alloc();
     text_bytes_ = static_cast<std::size_t>(text_bytes);
-    bgr_bytes_ = static_cast<std::size_t>(bgr_bytes);
+    stored_bytes_ = static_cast<std::size_t>(stored_bytes);
   }
 
   std::int32_t count() const { return bands_; }
@@ -55,20 +56,17 @@ class Bands {
     try {
       // Filled before they are read: no zero fill.
       const auto text = std::make_unique_for_overwrite<char[]>(text_bytes_);
-      std::unique_ptr<std::uint8_t[]> bgr;
+      std::unique_ptr<std::uint8_t[]> stored;
+      if (stored_row_ != 0) stored = std::make_unique_for_overwrite<std::uint8_t[]>(stored_bytes_);
       std::vector<RgbColor> pixels;
-      if (bgr_row_ != 0) {
-        bgr = std::make_unique_for_overwrite<std::uint8_t[]>(bgr_bytes_);
-      } else {
-        pixels.resize(width_);
-      }
+      if (!as_bgr_) pixels.resize(width_);
       for (;;) {
         if (failed_.load()) return;
         const std::int32_t band = next_.fetch_add(1);
         if (band >= bands_) return;
         const std::int32_t first = band * band_rows_;
         const std::int32_t n = std::min(band_rows_, height_ - first);
-        Convert(first, n, bgr.get(), pixels.data(), text.get());
+        Convert(first, n, stored.get(), pixels.data(), text.get());
         sink_.PutAt(text.get(), static_cast<std::size_t>(n) * text_row_,
                     static_cast<std::uint64_t>(first) * text_row_);
         const std::int32_t done = rows_done_.fetch_add(n) + n;
@@ -86,13 +84,18 @@ class Bands {
   }
 
  private:
-  void Convert(std::int32_t first, std::int32_t n, std::uint8_t* bgr, RgbColor* pixels,
+  void Convert(std::int32_t first, std::int32_t n, std::uint8_t* stored, RgbColor* pixels,
                char* text) const {
-    if (bgr != nullptr) {
-      const RowSource::BgrBlock block = rows_.ReadBgrRows(first, n, bgr);
+    if (stored != nullptr) {
+      const RowSource::StoredBlock block = rows_.ReadStoredRows(first, n, stored);
       const std::uint8_t* row = block.first_row;
       for (std::int32_t i = 0; i < n; ++i, row += block.stride, text += text_row_) {
-        map_.MapBgrRow(row, width_, text);
+        if (as_bgr_) {
+          map_.MapBgrRow(row, width_, text);
+        } else {
+          rows_.ConvertStoredRow(row, pixels);
+          map_.MapRow(pixels, width_, text);
+        }
         std::memcpy(text + width_, line_end_.data(), line_end_.size());
       }
       return;
@@ -111,11 +114,12 @@ class Bands {
   std::size_t width_;
   std::int32_t height_;
   std::size_t text_row_;
-  std::uint64_t bgr_row_;
+  std::uint64_t stored_row_;
+  bool as_bgr_;
   std::int32_t band_rows_ = 1;
   std::int32_t bands_ = 0;
-  std::size_t text_bytes_ = 0;  // of a band's text
-  std::size_t bgr_bytes_ = 0;   // of a band's stored rows
+  std::size_t text_bytes_ = 0;    // of a band's text
+  std::size_t stored_bytes_ = 0;  // of a band's stored rows
   std::atomic<std::int32_t> next_{0};
   std::atomic<std::int32_t> rows_done_{0};
   std::atomic<bool> failed_{false};

@@ -28,11 +28,12 @@ MemoryRaster Picture(std::int32_t width, std::int32_t height) {
   return raster;
 }
 
-enum class Layout { kPixels, kBgrTopDown, kBgrBottomUp };
+// Rows as colours, or stored as a file stores them: blue-green-red (top-down
+// or bottom-up), or red-green-blue, which only ConvertStoredRow can read.
+enum class Layout { kPixels, kBgrTopDown, kBgrBottomUp, kStoredRgb };
 
-// The rows of a raster, readable from any thread, either as colours or as
-// a BMP file of 24 bits stores them: blue-green-red rows padded to 4 bytes,
-// top-down or bottom-up.
+// The rows of a raster, readable from any thread, as colours or stored in
+// rows padded to 4 bytes.
 class TestRows final : public RowSource {
  public:
   TestRows(const MemoryRaster& raster, Layout layout) : raster_(raster), layout_(layout) {
@@ -43,7 +44,11 @@ class TestRows final : public RowSource {
       std::uint8_t* row = stored_.data() + stride_ * StoredIndex(y);
       for (std::size_t x = 0; x < w; ++x) {
         const RgbColor c = raster.pixel(static_cast<std::int32_t>(x), y);
-        row[3 * x] = c.blue, row[3 * x + 1] = c.green, row[3 * x + 2] = c.red;
+        if (layout == Layout::kStoredRgb) {
+          row[3 * x] = c.red, row[3 * x + 1] = c.green, row[3 * x + 2] = c.blue;
+        } else {
+          row[3 * x] = c.blue, row[3 * x + 1] = c.green, row[3 * x + 2] = c.red;
+        }
       }
     }
   }
@@ -55,10 +60,16 @@ class TestRows final : public RowSource {
                 sizeof(RgbColor) * static_cast<std::size_t>(width()));
   }
   bool ConcurrentReads() const override { return true; }
-  std::uint64_t BgrRowBytes() const override { return layout_ == Layout::kPixels ? 0 : stride_; }
-  BgrBlock ReadBgrRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
+  std::uint64_t StoredRowBytes() const override { return layout_ == Layout::kPixels ? 0 : stride_; }
+  bool StoredAsBgr() const override { return layout_ != Layout::kStoredRgb; }
+  void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const override {
+    for (std::int32_t x = 0; x < width(); ++x, stored += 3)
+      *out++ = {stored[0], stored[1], stored[2]};
+  }
+  StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                             std::uint8_t* out) const override {
     reads.fetch_add(1);
-    const bool top_down = layout_ == Layout::kBgrTopDown;
+    const bool top_down = layout_ != Layout::kBgrBottomUp;
     const std::size_t lowest = StoredIndex(top_down ? first : first + count - 1);
     std::memcpy(out, stored_.data() + stride_ * lowest, stride_ * static_cast<std::size_t>(count));
     const auto stride = static_cast<std::int64_t>(stride_);
@@ -117,7 +128,8 @@ TEST(FixedRowsWriter, SameBytesAsTheOneWriterForAnyThreadCountBandAndLayout) {
     for (const CharMap& map : maps) {
       for (LineEnd end : {LineEnd::kCrLf, LineEnd::kLf}) {
         const std::string expected = WrittenByWritePicture(raster, map, end);
-        for (Layout layout : {Layout::kPixels, Layout::kBgrTopDown, Layout::kBgrBottomUp}) {
+        for (Layout layout :
+             {Layout::kPixels, Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
           const TestRows rows(raster, layout);
           ASSERT_EQ(FixedTextBytes(rows, end), expected.size());
           for (unsigned threads : {1u, 2u, 4u, 16u}) {

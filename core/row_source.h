@@ -20,23 +20,32 @@ class RowSource {
   // Whether ReadRow may be called from several threads at once.
   virtual bool ConcurrentReads() const { return false; }
 
-  // Rows as blue-green-red byte triples, as a BMP file of 24 bits stores
-  // them, from sources that hold them so: many rows in one read, mapped
-  // straight from the file's byte order. BgrRowBytes() is what one row
-  // takes in the buffer, 0 for a source that cannot.
-  virtual std::uint64_t BgrRowBytes() const { return 0; }
-  // Where ReadBgrRows put the rows: row first + i starts at
+  // Rows as the source stores them, from sources that hold them so (an
+  // uncompressed BMP file): many rows in one read, each then converted
+  // from its stored bytes. StoredRowBytes() is what one row takes in the
+  // buffer, 0 for a source that cannot.
+  virtual std::uint64_t StoredRowBytes() const { return 0; }
+  // Where ReadStoredRows put the rows: row first + i starts at
   // first_row + i * stride (a stride that may be negative).
-  struct BgrBlock {
+  struct StoredBlock {
     const std::uint8_t* first_row;
     std::int64_t stride;
   };
   // Reads rows first .. first + count - 1 into `out`, which has room for
-  // count * BgrRowBytes() bytes. Only where BgrRowBytes() is not 0; thread
-  // safety as for ReadRow.
-  virtual BgrBlock ReadBgrRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const {
+  // count * StoredRowBytes() bytes. Only where StoredRowBytes() is not 0;
+  // thread safety as for ReadRow.
+  virtual StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                                     std::uint8_t* out) const {
     (void)first, (void)count;
     return {out, 0};
+  }
+  // Whether stored rows are blue-green-red byte triples (a BMP file of 24
+  // bits), to be mapped straight from that order; otherwise each is turned
+  // into colours by ConvertStoredRow.
+  virtual bool StoredAsBgr() const { return false; }
+  // Writes the colours of one stored row into out[0] .. out[width() - 1].
+  virtual void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const {
+    (void)stored, (void)out;
   }
 };
 
