@@ -18,9 +18,9 @@
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_app.h"
-#include "platform/gdi_calls-win32.h"
 #include "platform/memory_exception.h"
 #include "res/resource_ids.h"
+#include "testing/fake_gdi-win32.h"
 
 namespace tessark {
 namespace {
@@ -34,8 +34,19 @@ struct Box {
   UINT type;
 };
 
-// What the stand-ins answer, and what they were asked.
-struct World {
+void RunOutOfMemory() { throw CMemoryException(); }
+
+// What the stand-ins answer, and what they were asked. The USER and GDI
+// calls answer for a 3 x 2 bitmap, and GetPixel raises CMemoryException on
+// the read that fault_at_pixel names.
+struct World : test_support::FakeGdi {
+  World() {
+    pixels = {0x000000, 0xFFFFFF, 0x0000FF, 0x808080, 0x00FF00, 0xFF0000};
+    fault = &RunOutOfMemory;
+    last_error = ERROR_FILE_NOT_FOUND;
+    brief_log = true;
+  }
+
   // The file dialog: confirmed with this path and name, or cancelled.
   bool confirm = true;
   std::string chosen_path = "C:\\pics\\cat.bmp";
@@ -44,14 +55,6 @@ struct World {
   std::string seen_filter;  // up to and including the closing double zero
   std::string seen_initial_name;
 
-  // The bitmap: size and pixels, row-major.
-  bool load_fails = false;
-  bool get_dc_fails = false;
-  LONG width = 3;
-  LONG height = 2;
-  std::vector<COLORREF> pixels = {0x000000, 0xFFFFFF, 0x0000FF, 0x808080, 0x00FF00, 0xFF0000};
-  int memory_runs_out_at_pixel = -1;  // GetPixel raises CMemoryException on this read
-
   // The file system.
   DWORD create_error = 0;  // CreateFileA fails with this code
   bool short_write = false;
@@ -59,28 +62,15 @@ struct World {
 
   std::vector<std::string> calls;
   std::vector<Box> boxes;
-  int loads = 0;
-  int pixel_reads = 0;
 };
 World* world = nullptr;
 
 void Log(std::string call) { world->calls.push_back(std::move(call)); }
 
-// Handles are kind * 0x100 + the number of the load that made them.
-enum Kind : std::uintptr_t { kBitmap = 1, kWindowDc = 2, kMemoryDc = 3, kPrevious = 4, kFile = 5 };
-const char* const kKindNames[] = {"?", "bitmap", "windowDC", "memoryDC", "previous", "file"};
+using test_support::FakeHandleName;
 
-template <typename H>
-H Fake(Kind kind) {
-  return reinterpret_cast<H>(kind * 0x100 + static_cast<std::uintptr_t>(world->loads));
-}
-
-std::string Name(const void* handle) {
-  if (handle == nullptr) return "NULL";
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  const std::uintptr_t kind = value / 0x100;
-  if (kind == 0 || kind >= std::size(kKindNames)) return "unknown";
-  return kKindNames[kind] + std::to_string(value % 0x100);
+HANDLE FakeFile() {
+  return test_support::FakeHandle<HANDLE>(test_support::kFakeFile, world->loads);
 }
 
 BOOL WINAPI FakeGetOpenFileName(LPOPENFILENAMEA ofn) {
@@ -105,72 +95,6 @@ BOOL WINAPI FakeGetSaveFileName(LPOPENFILENAMEA) {
 
 DWORD FakeSystemVersion() { return 6; }
 
-HANDLE WINAPI FakeLoadImage(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  Log("LoadImageA(" + Name(module) + ", " + name + ", " + std::to_string(type) + ", " +
-      std::to_string(cx) + ", " + std::to_string(cy) + ", " + std::to_string(flags) + ")");
-  if (world->load_fails) return nullptr;
-  ++world->loads;
-  return Fake<HANDLE>(kBitmap);
-}
-
-int WINAPI FakeGetObject(HANDLE object, int size, LPVOID out) {
-  Log("GetObjectA(" + Name(object) + ", " + std::to_string(size) + ")");
-  BITMAP info{};
-  info.bmWidth = world->width;
-  info.bmHeight = world->height;
-  info.bmPlanes = 1;
-  info.bmBitsPixel = 32;
-  std::memcpy(out, &info, sizeof info);
-  return static_cast<int>(sizeof info);
-}
-
-HDC WINAPI FakeGetDc(HWND window) {
-  Log("GetDC(" + Name(window) + ")");
-  return world->get_dc_fails ? nullptr : Fake<HDC>(kWindowDc);
-}
-
-int WINAPI FakeReleaseDc(HWND window, HDC dc) {
-  Log("ReleaseDC(" + Name(window) + ", " + Name(dc) + ")");
-  return 1;
-}
-
-HDC WINAPI FakeCreateCompatibleDc(HDC dc) {
-  Log("CreateCompatibleDC(" + Name(dc) + ")");
-  return Fake<HDC>(kMemoryDc);
-}
-
-BOOL WINAPI FakeDeleteDc(HDC dc) {
-  Log("DeleteDC(" + Name(dc) + ")");
-  return TRUE;
-}
-
-HGDIOBJ WINAPI FakeSelectObject(HDC dc, HGDIOBJ object) {
-  Log("SelectObject(" + Name(dc) + ", " + Name(object) + ")");
-  return Fake<HGDIOBJ>(kPrevious);
-}
-
-BOOL WINAPI FakeDeleteObject(HGDIOBJ object) {
-  Log("DeleteObject(" + Name(object) + ")");
-  return TRUE;
-}
-
-COLORREF WINAPI FakeGetPixel(HDC dc, int x, int y) {
-  // Logged as one entry per run of reads, to keep the expected lists short.
-  if (world->calls.empty() || world->calls.back().rfind("GetPixel", 0) != 0) {
-    Log("GetPixel(" + Name(dc) + ") x0");
-  }
-  world->calls.back() = "GetPixel(" + Name(dc) + ") x" + std::to_string(++world->pixel_reads);
-  if (world->pixel_reads - 1 == world->memory_runs_out_at_pixel) throw CMemoryException();
-  const auto index = static_cast<std::size_t>(y * world->width + x);
-  return index < world->pixels.size() ? world->pixels[index] : 0;
-}
-
-DWORD WINAPI FakeGdiLastError() { return ERROR_FILE_NOT_FOUND; }
-
-const GdiCalls kFakeGdi = {
-    &FakeLoadImage, &FakeGetObject,    &FakeGetDc,        &FakeReleaseDc, &FakeCreateCompatibleDc,
-    &FakeDeleteDc,  &FakeSelectObject, &FakeDeleteObject, &FakeGetPixel,  &FakeGdiLastError};
-
 DWORD last_file_error = 0;
 
 DWORD WINAPI FakeGetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part) {
@@ -189,11 +113,11 @@ HANDLE WINAPI FakeCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_
     last_file_error = world->create_error;
     return INVALID_HANDLE_VALUE;
   }
-  return Fake<HANDLE>(kFile);
+  return FakeFile();
 }
 
 BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
-  Log("WriteFile(" + Name(file) + ", " + std::to_string(size) + ")");
+  Log("WriteFile(" + FakeHandleName(file) + ", " + std::to_string(size) + ")");
   const DWORD stored = world->short_write ? size / 2 : size;
   world->written.assign(static_cast<const char*>(data), stored);
   *written = stored;
@@ -201,7 +125,7 @@ BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
 }
 
 BOOL WINAPI FakeCloseHandle(HANDLE file) {
-  Log("CloseHandle(" + Name(file) + ")");
+  Log("CloseHandle(" + FakeHandleName(file) + ")");
   return TRUE;
 }
 
@@ -244,7 +168,6 @@ class ConvertCommand : public ::testing::Test {
  private:
   FileDialogCalls saved_dialog_calls_ = ActiveFileDialogCalls();
   MessageBoxFunction saved_box_ = ActiveMessageBox();
-  ScopedGdiCalls gdi_{kFakeGdi};
   ScopedFileCalls files_{kFakeFiles};
 
  protected:
@@ -266,6 +189,7 @@ class ConvertCommand : public ::testing::Test {
   TestApp app_;
   TestDialog dialog_;
   World state_;
+  test_support::ScopedFakeGdi gdi_{state_, state_.calls};
 };
 
 // LR_LOADFROMFILE | LR_DEFAULTSIZE = 80; IMAGE_BITMAP = 0. The dialog has
@@ -349,7 +273,7 @@ TEST_F(ConvertCommand, TheOutputIsNamedAfterTheChosenFile) {
     answers.chosen_name = c.name;
     Reset(answers);
     dialog_.PressConvert();
-    ASSERT_GE(state_.calls.size(), 6u);
+    ASSERT_GE(state_.calls.size(), 7u);  // the slice below reads the last seven
     const std::vector<std::string> writes = WriteCalls(c.output, 10, 1);
     EXPECT_EQ(std::vector<std::string>(state_.calls.end() - 7, state_.calls.end() - 4), writes);
     EXPECT_TRUE(state_.boxes.empty());
@@ -381,14 +305,13 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
                {"DeleteObject(bitmap1)", "MessageBoxA"}})},
       {"the text does not fit in memory",
        [](World& w) {
-         w.width = 65536;
-         w.height = 65536;
+         w.bitmap_width = 65536;
+         w.bitmap_height = 65536;
        },
        L"内存不足。", MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
        Joined({{"GetOpenFileNameA"}, LoadCalls(path, 1), ReleaseCalls(1), {"MessageBoxA"}})},
-      {"memory runs out while the picture is read",
-       [](World& w) { w.memory_runs_out_at_pixel = 4; }, L"内存不足。",
-       MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
+      {"memory runs out while the picture is read", [](World& w) { w.fault_at_pixel = 4; },
+       L"内存不足。", MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
        Joined({{"GetOpenFileNameA"},
                LoadCalls(path, 1),
                {"GetPixel(memoryDC1) x5"},

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/about_box.h"
@@ -152,11 +154,16 @@ TEST_F(ConvertDlgTest, AboutCommandsOpenTheAboutBoxOverTheDisabledMainDialog) {
   ProbeDlg dialog;
   app.m_pMainWnd = &dialog;
   HWND main_window = nullptr;
+  // Each command and how many About boxes it opens: the system keeps the
+  // low four bits of a system command for itself.
+  const std::pair<UINT, std::size_t> expected[] = {{0x10u, 1}, {0x11u, 1}, {0x17u, 1}, {0x1Fu, 1},
+                                                   {0x20u, 0}, {0x00u, 0}, {0x110u, 0}};
   std::vector<std::pair<UINT, std::size_t>> opened;  // command, About boxes seen
   bool enabled_after = false;
   dialog.script = [&](ProbeDlg& d) {
     main_window = d.m_hWnd;
-    for (UINT id : {0x10u, 0x11u, 0x17u, 0x1Fu, 0x20u, 0x00u, 0x110u}) {
+    for (const auto& command : expected) {
+      const UINT id = command.first;
       NestedDialogWatch watch;
       watch.main = &d;
       d.SendMessage(WM_SYSCOMMAND, id, 0);
@@ -173,9 +180,8 @@ TEST_F(ConvertDlgTest, AboutCommandsOpenTheAboutBoxOverTheDisabledMainDialog) {
     d.EndDialog(IDCANCEL);
   };
   dialog.DoModal();
-  for (const auto& [id, abouts] : opened) {
-    EXPECT_EQ(abouts, (id & 0xFFF0) == 0x10 ? 1u : 0u) << "command " << id;
-  }
+  using Opened = std::vector<std::pair<UINT, std::size_t>>;
+  EXPECT_EQ(opened, Opened(std::begin(expected), std::end(expected)));
   EXPECT_TRUE(enabled_after);
 }
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "bitmap/bitmap_raster.h"
-#include "bitmap/bitmap_test_support-win32.h"
 #include "bitmap/bmp_decoder.h"
-#include "testing/bmp_fixture.h"
 #include "platform/byte_source.h"
+#include "testing/bmp_fixture.h"
+#include "testing/fixtures-win32.h"
 
 namespace tessark {
 namespace {

@@ -16,132 +16,28 @@
 
 #include "bitmap/bitmap_raster.h"
 #include "core/render.h"
-#include "platform/gdi_calls-win32.h"
+#include "testing/fake_gdi-win32.h"
 
 namespace tessark {
 namespace {
 
-// Fake handles are kind * 0x100 + the number of the load that made them, so
-// that the call log can name them ("bitmap1", "memoryDC2").
-enum Kind : std::uintptr_t {
-  kBitmap = 1,
-  kWindowDc = 2,
-  kMemoryDc = 3,
-  kPrevious = 4,
-  kWindow = 5,
-};
-const char* const kKindNames[] = {"?", "bitmap", "windowDC", "memoryDC", "previous", "window"};
+using test_support::FakeGdi;
 
-template <typename H>
-H Fake(Kind kind, int load) {
-  return reinterpret_cast<H>(kind * 0x100 + static_cast<std::uintptr_t>(load));
-}
+const HWND kTheWindow = test_support::FakeHandle<HWND>(test_support::kFakeWindow, 0);
 
-std::string Name(const void* handle) {
-  if (handle == nullptr) return "NULL";
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  const std::uintptr_t kind = value / 0x100;
-  if (kind == 0 || kind >= std::size(kKindNames)) return "unknown";
-  return kKindNames[kind] + std::to_string(value % 0x100);
-}
+void RunOutOfMemory() { throw std::bad_alloc(); }
 
-const HWND kTheWindow = Fake<HWND>(kWindow, 0);
-
-struct FakeGdi {
-  // What the system answers.
-  bool load_fails = false;
-  bool get_object_fails = false;
-  bool get_dc_fails = false;
-  bool create_dc_fails = false;
-  bool select_fails = false;
-  DWORD last_error = 0;
-  LONG bitmap_width = 3;
-  LONG bitmap_height = 2;
-  std::vector<COLORREF> pixels;  // row-major, bitmap_width per row
-  int throw_at_pixel = -1;       // GetPixel throws std::bad_alloc on this call
-
-  // What was asked.
+// The answers of the stand-in and the log of what it was asked; memory runs
+// out on the read that fault_at_pixel names.
+struct Gdi : FakeGdi {
+  Gdi() { fault = &RunOutOfMemory; }
   std::vector<std::string> calls;
-  int loads = 0;
-  int pixel_reads = 0;
 };
-FakeGdi* fake = nullptr;
-
-void Log(std::string call) { fake->calls.push_back(std::move(call)); }
-
-HANDLE WINAPI FakeLoadImage(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  Log("LoadImageA(" + Name(module) + ", \"" + name + "\", " + std::to_string(type) + ", " +
-      std::to_string(cx) + ", " + std::to_string(cy) + ", " + std::to_string(flags) + ")");
-  if (fake->load_fails) return nullptr;
-  return Fake<HANDLE>(kBitmap, ++fake->loads);
-}
-
-int WINAPI FakeGetObject(HANDLE object, int size, LPVOID out) {
-  Log("GetObjectA(" + Name(object) + ", " + std::to_string(size) + ")");
-  if (fake->get_object_fails) return 0;
-  BITMAP info{};
-  info.bmWidth = fake->bitmap_width;
-  info.bmHeight = fake->bitmap_height;
-  info.bmPlanes = 1;
-  info.bmBitsPixel = 32;
-  std::memcpy(out, &info, sizeof info);
-  return static_cast<int>(sizeof info);
-}
-
-HDC WINAPI FakeGetDc(HWND window) {
-  Log("GetDC(" + Name(window) + ")");
-  return fake->get_dc_fails ? nullptr : Fake<HDC>(kWindowDc, fake->loads);
-}
-
-int WINAPI FakeReleaseDc(HWND window, HDC dc) {
-  Log("ReleaseDC(" + Name(window) + ", " + Name(dc) + ")");
-  return 1;
-}
-
-HDC WINAPI FakeCreateCompatibleDc(HDC dc) {
-  Log("CreateCompatibleDC(" + Name(dc) + ")");
-  return fake->create_dc_fails ? nullptr : Fake<HDC>(kMemoryDc, fake->loads);
-}
-
-BOOL WINAPI FakeDeleteDc(HDC dc) {
-  Log("DeleteDC(" + Name(dc) + ")");
-  return TRUE;
-}
-
-HGDIOBJ WINAPI FakeSelectObject(HDC dc, HGDIOBJ object) {
-  Log("SelectObject(" + Name(dc) + ", " + Name(object) + ")");
-  if (fake->select_fails) return nullptr;
-  return Fake<HGDIOBJ>(kPrevious, fake->loads);
-}
-
-BOOL WINAPI FakeDeleteObject(HGDIOBJ object) {
-  Log("DeleteObject(" + Name(object) + ")");
-  return TRUE;
-}
-
-COLORREF WINAPI FakeGetPixel(HDC dc, int x, int y) {
-  Log("GetPixel(" + Name(dc) + ", " + std::to_string(x) + ", " + std::to_string(y) + ")");
-  if (fake->pixel_reads++ == fake->throw_at_pixel) throw std::bad_alloc();
-  const auto index = static_cast<std::size_t>(y * fake->bitmap_width + x);
-  return index < fake->pixels.size() ? fake->pixels[index] : 0;
-}
-
-DWORD WINAPI FakeGetLastError() {
-  Log("GetLastError()");
-  return fake->last_error;
-}
-
-const GdiCalls kFakeCalls = {
-    &FakeLoadImage, &FakeGetObject,    &FakeGetDc,        &FakeReleaseDc, &FakeCreateCompatibleDc,
-    &FakeDeleteDc,  &FakeSelectObject, &FakeDeleteObject, &FakeGetPixel,  &FakeGetLastError};
 
 class BitmapRasterCalls : public ::testing::Test {
  protected:
-  BitmapRasterCalls() : scoped_(kFakeCalls) { fake = &state_; }
-  ~BitmapRasterCalls() override { fake = nullptr; }
-
-  FakeGdi state_;
-  ScopedGdiCalls scoped_;
+  Gdi state_;
+  test_support::ScopedFakeGdi scoped_{state_, state_.calls};
 };
 
 const std::string kPath = "C:\\图片\\cat.bmp";
@@ -221,8 +117,8 @@ TEST_F(BitmapRasterCalls, ExceptionAfterLoadingGivesBackLikeRelease) {
   };
   for (const Case c : {Case{"during rendering", 2}, Case{"after rendering", -1}}) {
     SCOPED_TRACE(c.what);
-    state_ = FakeGdi{};
-    state_.throw_at_pixel = c.throw_at_pixel;
+    state_ = Gdi{};
+    state_.fault_at_pixel = c.throw_at_pixel;
     std::size_t reads = 0;
     EXPECT_THROW(
         {
@@ -278,7 +174,7 @@ TEST_F(BitmapRasterCalls, EachFailureGivesBackWhatWasObtainedAndNamesTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    state_ = FakeGdi{};
+    state_ = Gdi{};
     state_.*c.fails = true;
     state_.last_error = ERROR_FILE_NOT_FOUND;
     try {

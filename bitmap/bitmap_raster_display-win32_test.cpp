@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bitmap/bitmap_raster.h"
-#include "bitmap/bitmap_test_support-win32.h"
 #include "core/memory_raster.h"
 #include "core/render.h"
 #include "testing/bmp_fixture.h"
-#include "platform/gdi_calls-win32.h"
+#include "testing/fake_gdi-win32.h"
+#include "testing/fixtures-win32.h"
 
 namespace tessark {
 namespace {
@@ -32,41 +32,8 @@ std::vector<std::uint8_t> Bmp24(const std::vector<std::vector<RgbColor>>& rows) 
   return WriteBmp24(picture);
 }
 
-// Watches the real system's calls: counts GetPixel, keeps the handles made.
-struct Watch {
-  int pixel_reads = 0;
-  HANDLE bitmap = nullptr;
-  HDC memory_dc = nullptr;
-};
-Watch* watch = nullptr;
-
-HANDLE WINAPI WatchedLoadImage(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy,
-                               UINT flags) {
-  watch->bitmap = SystemGdiCalls().load_image(module, name, type, cx, cy, flags);
-  return watch->bitmap;
-}
-HDC WINAPI WatchedCreateCompatibleDc(HDC dc) {
-  watch->memory_dc = SystemGdiCalls().create_compatible_dc(dc);
-  return watch->memory_dc;
-}
-COLORREF WINAPI WatchedGetPixel(HDC dc, int x, int y) {
-  ++watch->pixel_reads;
-  return SystemGdiCalls().get_pixel(dc, x, y);
-}
-
-GdiCalls WatchedCalls() {
-  GdiCalls calls = SystemGdiCalls();
-  calls.load_image = &WatchedLoadImage;
-  calls.create_compatible_dc = &WatchedCreateCompatibleDc;
-  calls.get_pixel = &WatchedGetPixel;
-  return calls;
-}
-
 class BitmapRasterOnDisplay : public ::testing::Test {
  protected:
-  BitmapRasterOnDisplay() : scoped_(WatchedCalls()) { watch = &watched_; }
-  ~BitmapRasterOnDisplay() override { watch = nullptr; }
-
   void SetUp() override {
     ASSERT_NE(window_, nullptr) << GetLastError();
     bits_per_pixel_ = test_window_.DisplayBits();
@@ -76,8 +43,8 @@ class BitmapRasterOnDisplay : public ::testing::Test {
   // maps the file's colours to the display's.
   bool TrueColour() const { return bits_per_pixel_ >= 24; }
 
-  Watch watched_;
-  ScopedGdiCalls scoped_;
+  test_support::GdiWatch watched_;
+  test_support::ScopedGdiWatch scoped_{watched_};
   test_support::TestWindow test_window_;
   HWND window_ = test_window_.handle();
   int bits_per_pixel_ = 0;

@@ -42,32 +42,23 @@ TEST(AppIcon, FileHoldsTwoSixteenColourImagesOfTheExpectedSizes) {
     EXPECT_EQ(offset, end);
     end = offset + Read32(file, entry + 8);
 
-    // The image: an info header of doubled height, then the VGA palette.
+    // The image: an info header of doubled height, then the standard VGA
+    // palette as blue, green, red and a zero: black, the dark colours, light
+    // grey, dark grey, the bright colours, white.
     EXPECT_EQ(Read32(file, offset), 40u);
     EXPECT_EQ(Read32(file, offset + 4), expected[i].size);
     EXPECT_EQ(Read32(file, offset + 8), expected[i].size * 2);
     EXPECT_EQ(Read16(file, offset + 12), 1u);
     EXPECT_EQ(Read16(file, offset + 14), 4u);
     EXPECT_EQ(Read32(file, offset + 16), 0u);  // uncompressed
+    const unsigned vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                              0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                              0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     for (std::size_t c = 0; c < 16; ++c) {
-      const std::size_t at = offset + 40 + 4 * c;
-      EXPECT_EQ(file[at + 2], kVgaPalette[c][0]) << "colour " << c;
-      EXPECT_EQ(file[at + 1], kVgaPalette[c][1]) << "colour " << c;
-      EXPECT_EQ(file[at], kVgaPalette[c][2]) << "colour " << c;
+      EXPECT_EQ(Read32(file, offset + 40 + 4 * c), vga[c]) << "colour " << c;
     }
   }
   EXPECT_EQ(end, file.size());
-}
-
-TEST(AppIcon, PaletteIsTheStandardVgaOne) {
-  EXPECT_EQ(kVgaPalette[0], (std::array<std::uint8_t, 3>{0, 0, 0}));
-  EXPECT_EQ(kVgaPalette[1], (std::array<std::uint8_t, 3>{128, 0, 0}));
-  EXPECT_EQ(kVgaPalette[4], (std::array<std::uint8_t, 3>{0, 0, 128}));
-  EXPECT_EQ(kVgaPalette[7], (std::array<std::uint8_t, 3>{192, 192, 192}));
-  EXPECT_EQ(kVgaPalette[8], (std::array<std::uint8_t, 3>{128, 128, 128}));
-  EXPECT_EQ(kVgaPalette[12], (std::array<std::uint8_t, 3>{0, 0, 255}));
-  EXPECT_EQ(kVgaPalette[14], (std::array<std::uint8_t, 3>{0, 255, 255}));
-  EXPECT_EQ(kVgaPalette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
 }
 
 // The mask is the only transparency: the page is opaque, the corners
