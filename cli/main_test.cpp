@@ -12,6 +12,7 @@
 
 #include "core/memory_raster.h"
 #include "testing/bmp_fixture.h"
+#include "testing/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,20 +26,6 @@ namespace tessark {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  WriteAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
 
 fs::path ToolPath() {
 #ifdef _WIN32

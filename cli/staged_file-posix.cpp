@@ -50,6 +50,26 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
   return folder + name;
 }
 
+// Stores all `size` bytes through `put(bytes, count, done)`, which returns
+// what the system stored of `count`: again after an interrupted call, and
+// ENOSPC where the system stores nothing without saying why.
+template <typename Put>
+void StoreAll(const void* data, std::size_t size, const std::string& name, Put put) {
+  const char* bytes = static_cast<const char*>(data);
+  std::uint64_t done = 0;
+  while (size > 0) {
+    const ssize_t stored = put(bytes, size, done);
+    if (stored < 0) {
+      if (errno == EINTR) continue;
+      ThrowOsError(errno, name);
+    }
+    if (stored == 0) ThrowOsError(ENOSPC, name);
+    bytes += stored;
+    size -= static_cast<std::size_t>(stored);
+    done += static_cast<std::uint64_t>(stored);
+  }
+}
+
 }  // namespace
 
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
@@ -114,35 +134,19 @@ void StagedFile::Discard() noexcept {
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t stored = ActiveFileCalls().write(fd_, bytes, size);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError(errno, target_);
-    }
-    if (stored == 0) ThrowOsError(ENOSPC, target_);
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-  }
+  StoreAll(data, size, target_, [this](const char* bytes, std::size_t n, std::uint64_t) {
+    return ActiveFileCalls().write(fd_, bytes, n);
+  });
 }
 
 void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
-      ThrowOsError(EFBIG, target_);
-    }
-    const ssize_t stored = ActiveFileCalls().pwrite(fd_, bytes, size, static_cast<off_t>(offset));
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError(errno, target_);
-    }
-    if (stored == 0) ThrowOsError(ENOSPC, target_);
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-    offset += static_cast<std::uint64_t>(stored);
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
+    ThrowOsError(EFBIG, target_);
   }
+  StoreAll(data, size, target_,
+           [this, offset](const char* bytes, std::size_t n, std::uint64_t done) {
+             return ActiveFileCalls().pwrite(fd_, bytes, n, static_cast<off_t>(offset + done));
+           });
 }
 
 bool StagedFile::Preallocate(std::uint64_t size) {

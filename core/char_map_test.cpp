@@ -88,8 +88,12 @@ std::string FirstMismatch(const std::string& out, const std::string& expected,
 
 // The pixels in a BMP file's byte order, blue, green, red.
 std::vector<std::uint8_t> BgrBytes(const std::vector<RgbColor>& row) {
-  std::vector<std::uint8_t> bytes;
-  for (const RgbColor& c : row) bytes.insert(bytes.end(), {c.blue, c.green, c.red});
+  std::vector<std::uint8_t> bytes(3 * row.size());
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    bytes[3 * i] = row[i].blue;
+    bytes[3 * i + 1] = row[i].green;
+    bytes[3 * i + 2] = row[i].red;
+  }
   return bytes;
 }
 
