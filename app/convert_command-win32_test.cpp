@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/convert_dlg.h"
-#include "platform/file_calls.h"
 #include "platform/framework/exception.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_app.h"
 #include "platform/memory_exception.h"
 #include "res/resource_ids.h"
+#include "testing/fake_file_calls.h"
 #include "testing/fake_gdi-win32.h"
 
 namespace tessark {
@@ -55,10 +55,14 @@ struct World : test_support::FakeGdi {
   std::string seen_filter;  // up to and including the closing double zero
   std::string seen_initial_name;
 
-  // The file system.
-  DWORD create_error = 0;  // CreateFileA fails with this code
-  bool short_write = false;
-  std::string written;
+  // The file system: paths resolve to themselves, and the log is of the
+  // command, in one list with the other calls.
+  test_support::FakeFiles files = [] {
+    test_support::FakeFiles answers;
+    answers.full_path_prefix = "";
+    answers.brief_log = true;
+    return answers;
+  }();
 
   std::vector<std::string> calls;
   std::vector<Box> boxes;
@@ -66,12 +70,6 @@ struct World : test_support::FakeGdi {
 World* world = nullptr;
 
 void Log(std::string call) { world->calls.push_back(std::move(call)); }
-
-using test_support::FakeHandleName;
-
-HANDLE FakeFile() {
-  return test_support::FakeHandle<HANDLE>(test_support::kFakeFile, world->loads);
-}
 
 BOOL WINAPI FakeGetOpenFileName(LPOPENFILENAMEA ofn) {
   Log("GetOpenFileNameA");
@@ -94,45 +92,6 @@ BOOL WINAPI FakeGetSaveFileName(LPOPENFILENAMEA) {
 }
 
 DWORD FakeSystemVersion() { return 6; }
-
-DWORD last_file_error = 0;
-
-DWORD WINAPI FakeGetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part) {
-  const std::size_t length = std::strlen(path);
-  if (length >= size) return static_cast<DWORD>(length + 1);
-  std::strcpy(buffer, path);
-  if (file_part != nullptr) *file_part = nullptr;
-  return static_cast<DWORD>(length);
-}
-
-HANDLE WINAPI FakeCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
-                             DWORD disposition, DWORD, HANDLE) {
-  Log(std::string("CreateFileA(") + path + ", " + std::to_string(access == GENERIC_WRITE) + ", " +
-      std::to_string(share) + ", " + std::to_string(disposition) + ")");
-  if (world->create_error != 0) {
-    last_file_error = world->create_error;
-    return INVALID_HANDLE_VALUE;
-  }
-  return FakeFile();
-}
-
-BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
-  Log("WriteFile(" + FakeHandleName(file) + ", " + std::to_string(size) + ")");
-  const DWORD stored = world->short_write ? size / 2 : size;
-  world->written.assign(static_cast<const char*>(data), stored);
-  *written = stored;
-  return TRUE;
-}
-
-BOOL WINAPI FakeCloseHandle(HANDLE file) {
-  Log("CloseHandle(" + FakeHandleName(file) + ")");
-  return TRUE;
-}
-
-DWORD WINAPI FakeFileLastError() { return last_file_error; }
-
-const FileCalls kFakeFiles = {&FakeGetFullPathName, &FakeCreateFile, &FakeWriteFile,
-                              &FakeCloseHandle, &FakeFileLastError};
 
 int WINAPI FakeMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   Log("MessageBoxA");
@@ -168,12 +127,10 @@ class ConvertCommand : public ::testing::Test {
  private:
   FileDialogCalls saved_dialog_calls_ = ActiveFileDialogCalls();
   MessageBoxFunction saved_box_ = ActiveMessageBox();
-  ScopedFileCalls files_{kFakeFiles};
 
  protected:
   ConvertCommand() {
     world = &state_;
-    last_file_error = 0;
     ActiveFileDialogCalls() = {&FakeGetOpenFileName, &FakeGetSaveFileName, &FakeSystemVersion};
     ActiveMessageBox() = &FakeMessageBox;
   }
@@ -190,6 +147,7 @@ class ConvertCommand : public ::testing::Test {
   TestDialog dialog_;
   World state_;
   test_support::ScopedFakeGdi gdi_{state_, state_.calls};
+  test_support::ScopedFakeFiles files_{state_.files, state_.calls};
 };
 
 // LR_LOADFROMFILE | LR_DEFAULTSIZE = 80; IMAGE_BITMAP = 0. The dialog has
@@ -249,7 +207,7 @@ TEST_F(ConvertCommand, LoadsRendersNamesWritesAndGivesBackInThatOrder) {
                                   {"GetPixel(memoryDC1) x6"},
                                   WriteCalls("C:\\pics\\cat.txt", 10, 1),
                                   ReleaseCalls(1)}));
-  EXPECT_EQ(state_.written, "# X\r\n/;M\r\n");
+  EXPECT_EQ(state_.files.written, "# X\r\n/;M\r\n");
   EXPECT_TRUE(state_.boxes.empty()) << state_.boxes[0].text;
 }
 
@@ -317,14 +275,15 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
                {"GetPixel(memoryDC1) x5"},
                ReleaseCalls(1),
                {"MessageBoxA"}})},
-      {"the output file may not be written", [](World& w) { w.create_error = ERROR_ACCESS_DENIED; },
+      {"the output file may not be written",
+       [](World& w) { w.files.create_error = ERROR_ACCESS_DENIED; },
        L"对 C:\\pics\\cat.txt 的存取被拒绝。", MB_ICONSTOP,
        Joined({{"GetOpenFileNameA"},
                LoadCalls(path, 1),
                {"GetPixel(memoryDC1) x6", "CreateFileA(C:\\pics\\cat.txt, 1, 3, 2)"},
                ReleaseCalls(1),
                {"MessageBoxA"}})},
-      {"the disk takes only part of the text", [](World& w) { w.short_write = true; },
+      {"the disk takes only part of the text", [](World& w) { w.files.written_limit = 5; },
        L"写入 C:\\pics\\cat.txt 时磁盘已满。", MB_ICONSTOP,
        Joined({{"GetOpenFileNameA"},
                LoadCalls(path, 1),
@@ -363,11 +322,11 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
 }
 
 TEST_F(ConvertCommand, APressAfterAFailureStartsAfresh) {
-  state_.create_error = ERROR_SHARING_VIOLATION;
+  state_.files.create_error = ERROR_SHARING_VIOLATION;
   dialog_.PressConvert();
   ASSERT_EQ(state_.boxes.size(), 1u);
 
-  state_.create_error = 0;
+  state_.files.create_error = 0;
   state_.calls.clear();
   state_.boxes.clear();
   state_.pixel_reads = 0;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/output_path.h"
+#include "platform/ansi_code_page.h"
 
 namespace tessark {
 

@@ -14,6 +14,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/cpu_features.h"
+
 namespace tessark {
 namespace {
 
@@ -190,14 +192,6 @@ __attribute__((target("ssse3"))) std::size_t SwapRedBlueSsse3(std::uint8_t* p, s
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), o2);
   }
   return x;
-}
-
-bool HasSsse3() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
 }
 #endif
 

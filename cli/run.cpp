@@ -28,6 +28,7 @@
 #include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/file_source.h"
+#include "platform/path_name.h"
 
 namespace tessark {
 namespace {

@@ -16,16 +16,13 @@
 
 #include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
-#include "core/output_path.h"
-#include "platform/file.h"
 #include "platform/file_calls.h"
+#include "platform/os_error.h"
+#include "platform/path_name.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
-
-[[noreturn]] void ThrowOsError(int code, const std::string& name) {
-  throw CFileException(CFileException::CauseFromOsError(code), code, name);
-}
 
 // The temporary files to remove if a signal ends the process.
 InterruptPaths g_interrupt_paths;
@@ -50,32 +47,12 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
   return folder + name;
 }
 
-// Stores all `size` bytes through `put(bytes, count, done)`, which returns
-// what the system stored of `count`: again after an interrupted call, and
-// ENOSPC where the system stores nothing without saying why.
-template <typename Put>
-void StoreAll(const void* data, std::size_t size, const std::string& name, Put put) {
-  const char* bytes = static_cast<const char*>(data);
-  std::uint64_t done = 0;
-  while (size > 0) {
-    const ssize_t stored = put(bytes, size, done);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError(errno, name);
-    }
-    if (stored == 0) ThrowOsError(ENOSPC, name);
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-    done += static_cast<std::uint64_t>(stored);
-  }
-}
-
 }  // namespace
 
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
   struct stat info {};
   if (::stat(target_.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) ThrowOsError(EISDIR, target_);
+    if (S_ISDIR(info.st_mode)) ThrowOsError("open", EISDIR, target_);
     if (!S_ISREG(info.st_mode)) {
       // A device or a pipe: renaming over it would put a plain file in its
       // place (as root, even over /dev/null).
@@ -83,8 +60,8 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
       do {
         fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
       } while (fd < 0 && errno == EINTR);
-      if (fd < 0) ThrowOsError(errno, target_);
-      fd_ = fd;
+      if (fd < 0) ThrowOsError("open", errno, target_);
+      file_.reset(fd);
       direct_ = true;
       return;
     }
@@ -106,13 +83,13 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     std::string name = TemporaryName(folder, attempt);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      fd_ = fd;
+      file_.reset(fd);
       temporary_ = std::move(name);
       interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
       return;
     }
     if (errno == EINTR) continue;
-    if (errno != EEXIST || attempt >= 100) ThrowOsError(errno, target_);
+    if (errno != EEXIST || attempt >= 100) ThrowOsError("open", errno, target_);
   }
 }
 
@@ -120,65 +97,53 @@ StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
   if (direct_) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     return;
   }
   if (temporary_.empty()) return;
   g_interrupt_paths.Disarm(interrupt_slot_);
   interrupt_slot_ = -1;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
   ::unlink(temporary_.c_str());
   temporary_.clear();
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  StoreAll(data, size, target_, [this](const char* bytes, std::size_t n, std::uint64_t) {
-    return ActiveFileCalls().write(fd_, bytes, n);
-  });
+  WriteAll(file_.get(), data, size, target_, ENOSPC, ActiveFileCalls().write);
 }
 
 void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
-    ThrowOsError(EFBIG, target_);
-  }
-  StoreAll(data, size, target_,
-           [this, offset](const char* bytes, std::size_t n, std::uint64_t done) {
-             return ActiveFileCalls().pwrite(fd_, bytes, n, static_cast<off_t>(offset + done));
-           });
+  WriteAllAt(file_.get(), data, size, offset, target_, ENOSPC, ActiveFileCalls().pwrite);
 }
 
 bool StagedFile::Preallocate(std::uint64_t size) {
   if (direct_ || size == 0) return false;
   if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-    ThrowOsError(EFBIG, target_);
+    ThrowOsError("fallocate", EFBIG, target_);
   }
   int result;
   do {
-    result = ActiveFileCalls().preallocate(fd_, static_cast<off_t>(size));
+    result = ActiveFileCalls().preallocate(file_.get(), static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
   if (result == 0) return true;
   // File systems that cannot set space aside say so in one of these ways;
   // the file then grows as it is written.
   if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return false;
-  ThrowOsError(errno, target_);
+  ThrowOsError("fallocate", errno, target_);
 }
 
 void StagedFile::Commit() {
-  const int fd = fd_;
-  fd_ = -1;
   // Delayed write errors (a full disk on NFS, say) surface at close.
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (!file_.Close() && errno != EINTR) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("close", code, target_);
   }
   if (direct_) return;
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     const int code = errno;
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("rename", code, target_);
   }
   g_interrupt_paths.Disarm(interrupt_slot_);
   interrupt_slot_ = -1;

@@ -8,17 +8,12 @@
 
 #include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
-#include "core/output_path.h"
-#include "platform/file.h"
-#include "platform/file_calls.h"
+#include "platform/os_error.h"
+#include "platform/path_name.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
-
-[[noreturn]] void ThrowOsError(DWORD code, const std::string& name) {
-  const auto signed_code = static_cast<std::int32_t>(code);
-  throw CFileException(CFileException::CauseFromOsError(signed_code), signed_code, name);
-}
 
 // The temporary files to delete if Ctrl+C or Ctrl+Break ends the process.
 InterruptPaths g_interrupt_paths;
@@ -47,20 +42,19 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
   const DWORD attributes = GetFileAttributesA(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ThrowOsError(ERROR_DIRECTORY, target_);
+    ThrowOsError("CreateFileA", ERROR_DIRECTORY, target_);
   }
   // A device (NUL, CON) or a pipe: there is nothing to replace, and no
   // file could be renamed over it.
-  HANDLE existing = CreateFileA(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing != INVALID_HANDLE_VALUE) {
-    if (GetFileType(existing) != FILE_TYPE_DISK) {
-      handle_ = existing;
-      direct_ = true;
-      return;
-    }
-    CloseHandle(existing);
+  FileHandle existing(CreateFileA(target_.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (existing && GetFileType(existing.get()) != FILE_TYPE_DISK) {
+    file_ = std::move(existing);
+    direct_ = true;
+    return;
   }
+  existing.reset();
   replaced_ = target_;
   const PathSyntax syntax = NativePathSyntax();
   const std::size_t cut = FindLastOf(target_, syntax.separators, syntax.is_lead_byte);
@@ -70,14 +64,14 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      handle_ = handle;
+      file_.reset(handle);
       temporary_ = std::move(name);
       interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
       return;
     }
     const DWORD code = GetLastError();
     if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100) {
-      ThrowOsError(code, target_);
+      ThrowOsError("CreateFileA", static_cast<std::int32_t>(code), target_);
     }
   }
 }
@@ -86,49 +80,23 @@ StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
   if (direct_) {
-    if (handle_ != nullptr) CloseHandle(handle_);
-    handle_ = nullptr;
+    file_.reset();
     return;
   }
   if (temporary_.empty()) return;
   g_interrupt_paths.Disarm(interrupt_slot_);
   interrupt_slot_ = -1;
-  if (handle_ != nullptr) CloseHandle(handle_);
-  handle_ = nullptr;
+  file_.reset();
   DeleteFileA(temporary_.c_str());
   temporary_.clear();
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
-    DWORD stored = 0;
-    if (!ActiveFileCalls().write_file(handle_, bytes, ask, &stored, nullptr)) {
-      ThrowOsError(ActiveFileCalls().get_last_error(), target_);
-    }
-    if (stored == 0) ThrowOsError(ERROR_DISK_FULL, target_);
-    bytes += stored;
-    size -= stored;
-  }
+  WriteAll(file_.get(), data, size, target_, ERROR_DISK_FULL);
 }
 
 void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD stored = 0;
-    if (!ActiveFileCalls().write_file(handle_, bytes, ask, &stored, &at)) {
-      ThrowOsError(ActiveFileCalls().get_last_error(), target_);
-    }
-    if (stored == 0) ThrowOsError(ERROR_DISK_FULL, target_);
-    bytes += stored;
-    size -= stored;
-    offset += stored;
-  }
+  WriteAllAt(file_.get(), data, size, offset, target_, ERROR_DISK_FULL);
 }
 
 bool StagedFile::Preallocate(std::uint64_t size) {
@@ -137,27 +105,27 @@ bool StagedFile::Preallocate(std::uint64_t size) {
   // written, up to the space set aside.
   FILE_ALLOCATION_INFO allocation{};
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
-  if (SetFileInformationByHandle(handle_, FileAllocationInfo, &allocation, sizeof allocation)) {
+  if (SetFileInformationByHandle(file_.get(), FileAllocationInfo, &allocation, sizeof allocation)) {
     return true;
   }
   const DWORD code = GetLastError();
-  if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) ThrowOsError(code, target_);
+  if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) {
+    ThrowOsError("SetFileInformationByHandle", static_cast<std::int32_t>(code), target_);
+  }
   return false;
 }
 
 void StagedFile::Commit() {
-  HANDLE handle = handle_;
-  handle_ = nullptr;
-  if (!CloseHandle(handle)) {
+  if (!file_.Close()) {
     const DWORD code = GetLastError();
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("CloseHandle", static_cast<std::int32_t>(code), target_);
   }
   if (direct_) return;
   if (!MoveFileExA(temporary_.c_str(), replaced_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD code = GetLastError();
     Discard();
-    ThrowOsError(code, target_);
+    ThrowOsError("MoveFileExA", static_cast<std::int32_t>(code), target_);
   }
   g_interrupt_paths.Disarm(interrupt_slot_);
   interrupt_slot_ = -1;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scoped_handle.h"
+
 namespace tessark {
 
 class StagedFile {
@@ -57,11 +59,7 @@ class StagedFile {
   std::string temporary_;
   bool direct_ = false;
   int interrupt_slot_ = -1;  // of the temporary file, for the interrupt handler
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  SystemFile file_;          // the temporary file, or the target itself when direct
 };
 
 // Makes an interrupt (Ctrl+C, a hang-up, a termination request) remove the

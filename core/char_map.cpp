@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/cpu_features.h"
+
 namespace tessark {
 
 CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(invert) {
@@ -104,14 +106,6 @@ __attribute__((target("ssse3"))) std::size_t MapRow16Ssse3(const std::uint8_t* i
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(ramp, levels));
   }
   return i;
-}
-
-bool HasSsse3() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/console.h"
-#include "platform/file.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
@@ -17,19 +15,8 @@ int DescriptorOf(StandardStream stream) {
 bool IsTerminal(StandardStream stream) { return ::isatty(DescriptorOf(stream)) == 1; }
 
 void WriteStandard(StandardStream stream, const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t stored = ::write(DescriptorOf(stream), bytes, size);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      throw CFileException(
-          CFileException::CauseFromOsError(code), code,
-          stream == StandardStream::kOutput ? "standard output" : "standard error");
-    }
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-  }
+  WriteAll(DescriptorOf(stream), data, size,
+           stream == StandardStream::kOutput ? "standard output" : "standard error");
 }
 
 void EnableTerminalColor() {}

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
@@ -21,20 +22,9 @@ void WriteStandard(StandardStream stream, const void* data, std::size_t size) {
   const char* name = stream == StandardStream::kOutput ? "standard output" : "standard error";
   HANDLE handle = HandleOf(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    throw CFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, name);
+    throw CFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, name, "GetStdHandle");
   }
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD ask = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
-    DWORD stored = 0;
-    if (!WriteFile(handle, bytes, ask, &stored, nullptr)) {
-      const auto code = static_cast<std::int32_t>(GetLastError());
-      throw CFileException(CFileException::CauseFromOsError(code), code, name);
-    }
-    if (stored == 0) throw CFileException(CFileException::diskFull, -1, name);
-    bytes += stored;
-    size -= stored;
-  }
+  WriteAll(handle, data, size, name);
 }
 
 void EnableTerminalColor() {

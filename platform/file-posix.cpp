@@ -1,7 +1,6 @@
 // CFile over POSIX open/write/close. A write may store fewer bytes than
 // asked without any error (Linux stores at most about 2 GiB per call), so
-// Write goes on until everything is stored, the system stores nothing more
-// (diskFull), or it reports an error.
+// Write goes on until everything is stored (write_all.h).
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 
 #include "platform/file.h"
 #include "platform/file_calls.h"
+#include "platform/os_error.h"
+#include "platform/write_all.h"
 
 namespace tessark {
 namespace {
@@ -44,58 +45,6 @@ const FileCalls& SystemFileCalls() {
 
 using tessark::ActiveFileCalls;
 
-// errno values sorted into causes:
-//   ENOENT ENOTDIR ENAMETOOLONG ELOOP     badPath (a folder on the way is missing or not one)
-//   EMFILE ENFILE                         tooManyOpenFiles
-//   EACCES EPERM EROFS EISDIR EEXIST      accessDenied (denied, read-only, a directory in the way)
-//   EBADF                                 invalidFile
-//   ESPIPE                                badSeek
-//   EIO ENXIO ENODEV                      hardIO
-//   ETXTBSY EBUSY                         sharingViolation
-//   ENOLCK EDEADLK                        lockViolation
-//   ENOSPC EDQUOT EFBIG                   diskFull
-//   anything else                         generic
-CFileException::Cause CFileException::CauseFromOsError(std::int32_t code) noexcept {
-  switch (code) {
-    case 0:
-      return none;
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return badPath;
-    case EMFILE:
-    case ENFILE:
-      return tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EEXIST:
-      return accessDenied;
-    case EBADF:
-      return invalidFile;
-    case ESPIPE:
-      return badSeek;
-    case EIO:
-    case ENXIO:
-    case ENODEV:
-      return hardIO;
-    case ETXTBSY:
-    case EBUSY:
-      return sharingViolation;
-    case ENOLCK:
-    case EDEADLK:
-      return lockViolation;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return diskFull;
-    default:
-      return generic;
-  }
-}
-
 namespace {
 
 // The absolute form of the path: itself when absolute, else the working
@@ -110,13 +59,9 @@ std::string ResolveName(const std::string& path) {
   return name + path;
 }
 
-[[noreturn]] void ThrowOsError(int code, const std::string& name) {
-  throw CFileException(CFileException::CauseFromOsError(code), code, name);
-}
-
 }  // namespace
 
-CFile::CFile(std::string_view path_view, unsigned flags) : handle_(-1) {
+CFile::CFile(std::string_view path_view, unsigned flags) {
   const std::string path(path_view);
   recorded_name_ = ResolveName(path);
 
@@ -131,41 +76,26 @@ CFile::CFile(std::string_view path_view, unsigned flags) : handle_(-1) {
   if (fd < 0) {
     const int code = errno;
     recorded_name_.clear();
-    ThrowOsError(code, path);
+    tessark::ThrowOsError("open", code, path);
   }
-  handle_ = fd;
-  close_on_delete_ = true;
-}
-
-CFile::~CFile() {
-  if (handle_ >= 0 && close_on_delete_) ActiveFileCalls().close(handle_);
+  handle_.reset(fd);
 }
 
 void CFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t stored = ActiveFileCalls().write(handle_, bytes, size);
-    if (stored < 0) {
-      if (errno == EINTR) continue;
-      ThrowOsError(errno, recorded_name_);
-    }
-    if (stored == 0) throw CFileException(CFileException::diskFull, -1, recorded_name_);
-    bytes += stored;
-    size -= static_cast<std::size_t>(stored);
-  }
+  tessark::WriteAll(handle_.get(), data, size, recorded_name_, -1, ActiveFileCalls().write);
 }
 
 void CFile::Close() {
-  int result = 0;
-  int code = 0;
-  if (handle_ >= 0) {
-    result = ActiveFileCalls().close(handle_);
-    code = errno;
-  }
-  handle_ = -1;
-  close_on_delete_ = false;
   recorded_name_.clear();
+  const bool closed = handle_.Close();
+  const int code = errno;
   // After close fails, even with EINTR, the descriptor is gone on Linux: it
-  // must not be closed again.
-  if (result != 0 && code != 0) ThrowOsError(code, "");
+  // must not be closed again, and the owner has already let go of it.
+  if (!closed && code != 0) tessark::ThrowOsError("close", code, "");
 }
+
+namespace tessark {
+
+bool CFileHandleTraits::Close(int fd) noexcept { return ActiveFileCalls().close(fd) == 0; }
+
+}  // namespace tessark

@@ -1,9 +1,10 @@
 // CFile over the Win32 file calls: one CreateFileA, one WriteFile per Write,
-// CloseHandle; failures sorted from GetLastError.
+// CloseHandle; failures sorted from GetLastError (error_text-win32.cpp).
 #include <windows.h>
 
 #include "platform/file.h"
 #include "platform/file_calls.h"
+#include "platform/os_error.h"
 
 namespace tessark {
 
@@ -22,71 +23,6 @@ const FileCalls& SystemFileCalls() {
 
 using tessark::ActiveFileCalls;
 
-CFileException::Cause CFileException::CauseFromOsError(std::int32_t code) noexcept {
-  switch (code) {
-    case NO_ERROR:
-      return none;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_HANDLE:
-    case ERROR_NO_MORE_FILES:
-      return fileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-      return badPath;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return tooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_INVALID_ACCESS:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_FILE_EXISTS:
-    case ERROR_CANNOT_MAKE:
-    case ERROR_ALREADY_EXISTS:
-      return accessDenied;
-    case ERROR_BAD_FORMAT:
-    case ERROR_NOT_DOS_DISK:
-      return invalidFile;
-    case ERROR_CURRENT_DIRECTORY:
-      return removeCurrentDir;
-    case ERROR_NO_SPOOL_SPACE:
-      return directoryFull;
-    case ERROR_SEEK:
-    case ERROR_NEGATIVE_SEEK:
-    case ERROR_SEEK_ON_DEVICE:
-      return badSeek;
-    case ERROR_NOT_READY:
-    case ERROR_BAD_COMMAND:
-    case ERROR_CRC:
-    case ERROR_BAD_LENGTH:
-    case ERROR_SECTOR_NOT_FOUND:
-    case ERROR_WRITE_FAULT:
-    case ERROR_READ_FAULT:
-    case ERROR_GEN_FAILURE:
-    case ERROR_IO_DEVICE:
-      return hardIO;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_SHARING_BUFFER_EXCEEDED:
-      return sharingViolation;
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_LOCK_FAILED:
-    case ERROR_NOT_LOCKED:
-      return lockViolation;
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-      return diskFull;
-    case ERROR_HANDLE_EOF:
-      return endOfFile;
-    default:
-      return generic;
-  }
-}
-
 namespace {
 
 // The path's absolute form as the system resolves it, at most 259 bytes;
@@ -104,7 +40,7 @@ std::int32_t LastError() { return static_cast<std::int32_t>(ActiveFileCalls().ge
 
 }  // namespace
 
-CFile::CFile(std::string_view path_view, unsigned flags) : handle_(INVALID_HANDLE_VALUE) {
+CFile::CFile(std::string_view path_view, unsigned flags) {
   const std::string path(path_view);
   recorded_name_ = ResolveName(path);
 
@@ -118,38 +54,36 @@ CFile::CFile(std::string_view path_view, unsigned flags) : handle_(INVALID_HANDL
   if (handle == INVALID_HANDLE_VALUE) {
     const std::int32_t code = LastError();
     recorded_name_.clear();
-    throw CFileException(CFileException::CauseFromOsError(code), code, path);
+    tessark::ThrowOsError("CreateFileA", code, path);
   }
-  handle_ = handle;
-  close_on_delete_ = true;
-}
-
-CFile::~CFile() {
-  if (handle_ != INVALID_HANDLE_VALUE && close_on_delete_) {
-    ActiveFileCalls().close_handle(handle_);
-  }
+  handle_.reset(handle);
 }
 
 void CFile::Write(const void* data, std::size_t size) {
   if (size == 0) return;
   DWORD written = 0;
-  if (!ActiveFileCalls().write_file(handle_, data, static_cast<DWORD>(size), &written, nullptr)) {
+  if (!ActiveFileCalls().write_file(handle_.get(), data, static_cast<DWORD>(size), &written,
+                                    nullptr)) {
     const std::int32_t code = LastError();
-    if (code != 0) {
-      throw CFileException(CFileException::CauseFromOsError(code), code, recorded_name_);
-    }
+    if (code != 0) tessark::ThrowOsError("WriteFile", code, recorded_name_);
   }
-  if (written != size) throw CFileException(CFileException::diskFull, -1, recorded_name_);
+  if (written != size) {
+    throw CFileException(CFileException::diskFull, -1, recorded_name_, "WriteFile");
+  }
 }
 
 void CFile::Close() {
-  bool failed = false;
-  if (handle_ != INVALID_HANDLE_VALUE) failed = !ActiveFileCalls().close_handle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
-  close_on_delete_ = false;
   recorded_name_.clear();
-  if (failed) {
+  if (!handle_.Close()) {
     const std::int32_t code = LastError();
-    if (code != 0) throw CFileException(CFileException::CauseFromOsError(code), code, "");
+    if (code != 0) tessark::ThrowOsError("CloseHandle", code, "");
   }
 }
+
+namespace tessark {
+
+bool CFileHandleTraits::Close(HANDLE handle) noexcept {
+  return ActiveFileCalls().close_handle(handle) != FALSE;
+}
+
+}  // namespace tessark

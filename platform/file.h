@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scoped_handle.h"
+
 class CFileException : public std::exception {
  public:
   // The kinds of file failure; the values are fixed, since error texts and
@@ -33,18 +35,24 @@ class CFileException : public std::exception {
   static constexpr int kCauseCount = 15;
 
   // `os_error` is the system's code, -1 where none applies; `file_name` may
-  // be empty when the failure concerns no named file.
-  CFileException(Cause cause, std::int32_t os_error, std::string file_name);
+  // be empty when the failure concerns no named file; `operation` names the
+  // system call that failed (a literal such as "open" or "CreateFileA"),
+  // empty when none did. The operation is for whoever debugs a failure: no
+  // text for the user mentions it.
+  CFileException(Cause cause, std::int32_t os_error, std::string file_name,
+                 const char* operation = "");
 
   Cause cause() const noexcept { return cause_; }
   std::int32_t os_error() const noexcept { return os_error_; }
   const std::string& file_name() const noexcept { return file_name_; }
+  const char* operation() const noexcept { return operation_; }
 
   // "<file>: <cause in plain English>", for logs and the command line.
   const char* what() const noexcept override { return message_.c_str(); }
 
   // Sorts a system error code (a Win32 error on Windows, an errno value on
-  // POSIX) into a cause; codes that no cause claims are `generic`.
+  // POSIX) into a cause; codes that no cause claims are `generic`. The
+  // platform's table of error codes says which (error_table.h).
   static Cause CauseFromOsError(std::int32_t code) noexcept;
 
   // The cause in plain English, for instance "access was denied".
@@ -65,8 +73,26 @@ class CFileException : public std::exception {
   Cause cause_;
   std::int32_t os_error_;
   std::string file_name_;
+  const char* operation_;
   std::string message_;
 };
+
+namespace tessark {
+
+// CFile's handle owner closes through the file-call table (file_calls.h), so
+// that a test standing in for the system sees the close as well.
+struct CFileHandleTraits {
+#ifdef _WIN32
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+#else
+  using Handle = int;
+  static constexpr Handle Invalid() noexcept { return -1; }
+#endif
+  static bool Close(Handle handle) noexcept;
+};
+
+}  // namespace tessark
 
 class CFile {
  public:
@@ -76,18 +102,11 @@ class CFile {
     modeCreate = 0x1000,
   };
 
-#ifdef _WIN32
-  using Handle = void*;
-#else
-  using Handle = int;
-#endif
-
   // Opens `path` with `flags` (modeWrite, with modeCreate to create or
   // truncate, shareDenyNone to lock nobody out). Throws CFileException.
   CFile(std::string_view path, unsigned flags);
-  // Closes a file that is still open, ignoring any failure: use Close() to
-  // learn of one. Never throws.
-  ~CFile();
+  // The destructor closes a file that is still open, ignoring any failure:
+  // use Close() to learn of one. Never throws.
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
@@ -103,7 +122,6 @@ class CFile {
   const std::string& GetFilePath() const { return recorded_name_; }
 
  private:
-  Handle handle_;
-  bool close_on_delete_ = false;
+  tessark::ScopedHandle<tessark::CFileHandleTraits> handle_;
   std::string recorded_name_;
 };

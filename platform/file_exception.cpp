@@ -2,8 +2,12 @@
 
 #include "platform/file.h"
 
-CFileException::CFileException(Cause cause, std::int32_t os_error, std::string file_name)
-    : cause_(cause), os_error_(os_error), file_name_(std::move(file_name)) {
+CFileException::CFileException(Cause cause, std::int32_t os_error, std::string file_name,
+                               const char* operation)
+    : cause_(cause),
+      os_error_(os_error),
+      file_name_(std::move(file_name)),
+      operation_(operation != nullptr ? operation : "") {
   message_ = file_name_.empty() ? std::string("(unnamed file)") : file_name_;
   message_ += ": ";
   message_ += Describe(cause_);

@@ -72,6 +72,8 @@ struct KernelHandleTraits {
 };
 using FileHandle = ScopedHandle<FileHandleTraits>;
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
+// An open file, whichever way the platform holds one.
+using SystemFile = FileHandle;
 #else
 // File descriptors: -1 is none.
 struct FdTraits {
@@ -80,6 +82,7 @@ struct FdTraits {
   static bool Close(Handle fd) noexcept;
 };
 using UniqueFd = ScopedHandle<FdTraits>;
+using SystemFile = UniqueFd;
 #endif
 
 }  // namespace tessark

@@ -24,7 +24,7 @@ enum FakeKind : std::uintptr_t {
   kFakeMemoryDc = 3,
   kFakePrevious = 4,  // what SelectObject hands back
   kFakeWindow = 5,
-  kFakeFile = 6,  // for the tests' own file calls
+  kFakeFile = 6,  // CreateFileA's, in the file calls' stand-in (fake_file_calls.h)
 };
 
 template <typename H>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/output_path.h"
+#include "platform/path_name.h"
 
 namespace tessark {
 

@@ -2,18 +2,17 @@
 
 #include <cstring>
 
-#include "core/output_path.h"
 #include "platform/ansi_code_page.h"
 #include "platform/framework/message_text.h"
+#include "platform/framework/system_version.h"
 #include "platform/framework/win_app.h"
+#include "platform/path_name.h"
 
 namespace {
 
 // The layer's hook: every message gets the system's handling. Having one
 // keeps the dialog's look the same whatever flags the caller gives.
 UINT_PTR CALLBACK FileDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-DWORD SystemMajorVersion() { return LOBYTE(LOWORD(::GetVersion())); }
 
 void CopyCut(char* destination, std::size_t capacity, const char* source) {
   if (source == nullptr) return;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/output_path.h"
+#include "platform/ansi_code_page.h"
 
 namespace tessark {
 

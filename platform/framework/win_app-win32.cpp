@@ -7,12 +7,11 @@
 #include "platform/framework/dialog.h"
 #include "platform/framework/layer_ids.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/system_version.h"
 
 namespace {
 
 CWinApp* g_current_app = nullptr;
-
-DWORD SystemMajorVersion() { return LOBYTE(LOWORD(::GetVersion())); }
 
 }  // namespace
 

@@ -1,0 +1,35 @@
+// What the platforms' input files share (file_source.cpp), and the single
+// reads in which they differ (file_source-posix.cpp, file_source-win32.cpp).
+// For the file sources' own use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_source.h"
+#include "platform/scoped_handle.h"
+
+namespace tessark {
+
+// One read of the system's: up to `count` bytes of `file` from `offset`
+// into `out`; 0 where the file ends. Throws the OS error naming `name`.
+std::size_t ReadSomeAt(SystemFile::Handle file, std::uint64_t offset, void* out, std::size_t count,
+                       std::string_view name);
+
+// One read of the system's: up to `count` bytes of what `file` (a pipe, a
+// terminal) gives next; 0 once its writer is done. Throws the OS error
+// naming `name`.
+std::size_t ReadSomeNext(SystemFile::Handle file, void* out, std::size_t count,
+                         std::string_view name);
+
+// A source over the regular file `file` of `size` bytes, read at offsets.
+std::unique_ptr<ByteSource> PositionedSource(SystemFile file, std::uint64_t size, std::string name);
+
+// Everything `file` gives until its writer is done.
+std::vector<std::uint8_t> ReadWhole(SystemFile::Handle file, std::string_view name);
+
+}  // namespace tessark
