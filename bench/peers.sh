@@ -54,6 +54,7 @@ timer="$build/bin/tessark_time_command"
 # ImageMagick's own program, not any wrapper that may come first on PATH.
 convert=/usr/bin/convert
 cores=$(nproc)
+load_start=$(cut -d' ' -f1 /proc/loadavg)  # others' work on a shared machine, for the note
 
 # A peer may ask for more memory than the machine has (chafa takes 7 GB for
 # 4000 x 4000): each runs with its address space capped at 3/4 of the
@@ -213,20 +214,26 @@ chart="$work/chart.tsv"  # case, command, ns per pixel (or us per file)
 
 # The figures the targets are about, each a median of per-round ratios.
 summary="$work/summary.md"
+# line WHAT CASE COMMAND REFERENCE: one line of the summary.
+line() {
+  local m l h n
+  read -r m l h n < <(stats "$2" "$3" "$4")
+  if [ "$n" -eq 0 ]; then
+    echo "- $2: $1: no round (a command failed)"
+  else
+    echo "- $2: $1 ${m}x (${l}-${h}, $n rounds)"
+  fi
+}
 {
   echo
   echo "Targets (on $cores cores):"
   for size in $sizes; do
-    read -r m l h n < <(stats "$size x $size" "tessark" "cp")
-    echo "- ${size} x ${size}: tessark / cp ${m}x (${l}-${h}, $n rounds)"
-    read -r m l h n < <(stats "$size x $size" "ImageMagick (grey bytes)" "tessark")
-    echo "- ${size} x ${size}: exact ImageMagick pipeline / tessark ${m}x (${l}-${h}, $n rounds)"
+    line "tessark / cp" "$size x $size" "tessark" "cp"
+    line "exact ImageMagick pipeline / tessark" "$size x $size" "ImageMagick (grey bytes)" "tessark"
   done
   if [ "$batch" -gt 0 ]; then
-    read -r m l h n < <(stats "$batch small files" "tessark (default -j)" "tessark -j 1")
-    echo "- $batch small files: default -j / -j 1 ${m}x (${l}-${h}, $n rounds)"
-    read -r m l h n < <(stats "$batch small files" "tessark, a process per file" "tessark -j 1")
-    echo "- $batch small files: a process per file / -j 1 ${m}x (${l}-${h}, $n rounds)"
+    line "default -j / -j 1" "$batch small files" "tessark (default -j)" "tessark -j 1"
+    line "a process per file / -j 1" "$batch small files" "tessark, a process per file" "tessark -j 1"
   fi
   if [ "$cores" -ge 4 ]; then
     echo "- aims: 4000 x 4000 <= 0.8x cp, 10000 x 10000 <= 0.5x cp, ImageMagick >= 30x, batch <= 0.35x, peak RSS <= 64 MB"
@@ -279,7 +286,7 @@ awk -F'\t' -v batch="$batch" '
 
 mkdir -p "$out_dir"
 {
-  echo "Measured $(date -u +%Y-%m-%d) by bench/peers.sh on $cores x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'): $rounds interleaved rounds, each command once a round in a random order, input in the page cache, a new output every run, wall time (bench/time_command.cpp) less the $((overhead / 1000)).$((overhead % 1000 / 100)) ms that starting a program through the timer and bash costs. Ratios are per round, to tessark in the same round (to tessark -j 1 for the batch): the median, and the least and most."
+  echo "Measured $(date -u +%Y-%m-%d) by bench/peers.sh on $cores x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//') (load average $load_start at the start, $(cut -d' ' -f1 /proc/loadavg) at the end): $rounds interleaved rounds, each command once a round in a random order, input in the page cache, a new output every run, wall time (bench/time_command.cpp) less the $((overhead / 1000)).$((overhead % 1000 / 100)) ms that starting a program through the timer and bash costs. Ratios are per round, to tessark in the same round (to tessark -j 1 for the batch): the median, and the least and most."
   echo
   cat "$table"
   cat "$summary"

@@ -35,11 +35,14 @@ namespace {
 
 constexpr const char kStandardInputTitle[] = "standard input";
 
-// Threads for one large picture. Writes to one file stop scaling at two to
-// four writers, so more threads only cost memory (see bench/peers.sh).
+// Threads for one large picture. Writes to one file stop scaling at four
+// writers: 4000 x 4000 to a new file takes 0.65 of one thread's time on
+// two, 0.44 on three, 0.37 on four, 0.40 on six and 0.44 on eight
+// (bench/picture_threads_bench.cpp, 15 cores).
 constexpr unsigned kPictureThreads = 4;
 // What the read and write buffers of all files being converted at once
-// may take together: each of N files gets a share, at most 1 MiB a buffer.
+// may take together: each of N files gets a share, at most 1 MiB a buffer
+// (one picture on four threads takes about 6 MiB of it).
 constexpr std::size_t kBufferBudget = std::size_t{16} << 20;
 constexpr std::size_t kMinBufferBytes = std::size_t{64} << 10;
 constexpr std::size_t kMaxBufferBytes = std::size_t{1} << 20;
