@@ -73,15 +73,22 @@ CommandLine UsageError(const std::string& message) {
   return result;
 }
 
-}  // namespace
+constexpr const char kProgramName[] = "tessark";
+constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
 
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  Options o;
-  o.ramp = std::string(kStandardRamp);
+// What the parse fills in besides Options: the sides as given, and the
+// options whose presence the checks after the parse ask about.
+struct Declared {
   std::int32_t width = 0;
   std::int32_t height = 0;
+  CLI::Option* width_option = nullptr;
+  CLI::Option* height_option = nullptr;
+  CLI::Option* aspect_option = nullptr;
+};
 
-  CLI::App app("Turns Windows bitmaps (.bmp) into character pictures.", "tessark");
+// The whole command line, declared on `app` and bound to `o` and `d`: the
+// one table that parsing, --help and the shell completions read.
+void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", VersionText(), "Print the version and exit");
   app.add_option("FILE", o.files, "Bitmaps to convert; - reads standard input")
@@ -90,15 +97,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("-o,--output", o.output,
                  "Write to PATH instead of beside the input (one FILE only); - writes to "
                  "standard output")
-      ->type_name("PATH");
-  auto* width_option =
-      app.add_option("-w,--width", width, "Scale to N characters a row (area averaging)")
+      ->type_name(kPathValueName);
+  d.width_option =
+      app.add_option("-w,--width", d.width, "Scale to N characters a row (area averaging)")
           ->type_name("N")
           ->check(CLI::Range(1, kMaxScaledSide));
-  auto* height_option = app.add_option("-H,--height", height, "Scale to N rows (area averaging)")
-                            ->type_name("N")
-                            ->check(CLI::Range(1, kMaxScaledSide));
-  auto* aspect_option =
+  d.height_option = app.add_option("-H,--height", d.height, "Scale to N rows (area averaging)")
+                        ->type_name("N")
+                        ->check(CLI::Range(1, kMaxScaledSide));
+  d.aspect_option =
       app.add_option("-a,--aspect", o.scale.aspect,
                      "Height of a character cell over its width, for the side not given "
                      "(default 2)")
@@ -125,6 +132,42 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+}
+
+}  // namespace
+
+std::vector<OptionSpec> OptionTable() {
+  Options o;
+  Declared d;
+  CLI::App app(kDescription, kProgramName);
+  DeclareCommandLine(app, o, d);
+  std::vector<OptionSpec> table;
+  for (const CLI::Option* option : app.get_options()) {
+    OptionSpec spec;
+    spec.short_names = option->get_snames();
+    spec.long_names = option->get_lnames();
+    spec.positional = !option->nonpositional();
+    if (spec.positional) {
+      spec.takes_value = true;
+      spec.value_name = option->get_name();
+    } else if (option->get_expected_max() > 0) {  // flags expect no value
+      // The name without the checks that CLI11 appends after a colon.
+      const std::string type_name = option->get_type_name();
+      spec.value_name = type_name.substr(0, type_name.find(':'));
+      spec.takes_value = true;
+    }
+    spec.description = option->get_description();
+    table.push_back(std::move(spec));
+  }
+  return table;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  Options o;
+  o.ramp = std::string(kStandardRamp);
+  Declared d;
+  CLI::App app(kDescription, kProgramName);
+  DeclareCommandLine(app, o, d);
 
   try {
     app.parse(argc, argv);
@@ -140,12 +183,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError(e.what());
   }
 
-  if (width_option->count() > 0) o.scale.width = width;
-  if (height_option->count() > 0) o.scale.height = height;
+  if (d.width_option->count() > 0) o.scale.width = d.width;
+  if (d.height_option->count() > 0) o.scale.height = d.height;
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
-  if (const std::string problem = CheckCombination(o, aspect_option->count() > 0);
+  if (const std::string problem = CheckCombination(o, d.aspect_option->count() > 0);
       !problem.empty()) {
     return UsageError(problem);
   }

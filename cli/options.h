@@ -56,4 +56,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // "tessark <version>".
 std::string VersionText();
 
+// The value name of the options that take a file's path (-o).
+inline constexpr const char kPathValueName[] = "PATH";
+
+// One entry of the command line's option table, as --help shows it.
+struct OptionSpec {
+  std::vector<std::string> short_names;  // without the dash: "w"
+  std::vector<std::string> long_names;   // without the dashes: "width"
+  bool positional = false;               // FILE
+  bool takes_value = false;              // --width N, and every positional
+  std::string value_name;                // "N", kPathValueName, "FILE"; may be empty
+  std::string description;
+};
+
+// Every option and positional of the command line, in the order of --help,
+// from the same declarations that ParseCommandLine reads: what the shell
+// completions are made of.
+std::vector<OptionSpec> OptionTable();
+
 }  // namespace tessark

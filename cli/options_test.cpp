@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,41 @@ TEST(ParseCommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     EXPECT_NE(c.error.find(u.says), std::string::npos) << c.error;
     EXPECT_NE(c.error.find("tessark --help"), std::string::npos);
   }
+}
+
+const OptionSpec* Find(const std::vector<OptionSpec>& table, const std::string& long_name) {
+  for (const OptionSpec& spec : table) {
+    for (const std::string& name : spec.long_names) {
+      if (name == long_name) return &spec;
+    }
+  }
+  return nullptr;
+}
+
+TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
+  const std::vector<OptionSpec> table = OptionTable();
+  const OptionSpec* width = Find(table, "width");
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(width->short_names, (std::vector<std::string>{"w"}));
+  EXPECT_TRUE(width->takes_value);
+  EXPECT_EQ(width->value_name, "N");  // without CLI11's range after a colon
+  const OptionSpec* output = Find(table, "output");
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->value_name, kPathValueName);
+  const OptionSpec* color = Find(table, "color");
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(color->long_names, (std::vector<std::string>{"color", "colour"}));
+  EXPECT_FALSE(color->takes_value);
+  for (const char* flag : {"lf", "help", "version", "stats"}) {
+    const OptionSpec* spec = Find(table, flag);
+    ASSERT_NE(spec, nullptr) << flag;
+    EXPECT_FALSE(spec->takes_value) << flag;
+  }
+  const auto positional = std::find_if(table.begin(), table.end(),
+                                       [](const OptionSpec& spec) { return spec.positional; });
+  ASSERT_NE(positional, table.end());
+  EXPECT_EQ(positional->value_name, "FILE");
+  EXPECT_TRUE(positional->takes_value);
 }
 
 }  // namespace

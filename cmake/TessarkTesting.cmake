@@ -1,16 +1,20 @@
 # GoogleTest: the machine's own package natively, built from Debian's source
-# copy when cross-compiling for Windows.
-enable_testing()
-if(CMAKE_CROSSCOMPILING)
-  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set(TESSARK_GTEST_MAIN gtest_main)
-  set(TESSARK_GMOCK gmock)
-else()
-  find_package(GTest REQUIRED)
-  set(TESSARK_GTEST_MAIN GTest::gtest_main)
-  set(TESSARK_GMOCK GTest::gmock)
+# copy when cross-compiling for Windows. Without TESSARK_TESTS nothing here
+# is looked for, and every directory leaves out its test parts, so that the
+# tool alone builds with nothing but a compiler and its libraries.
+if(TESSARK_TESTS)
+  enable_testing()
+  if(CMAKE_CROSSCOMPILING)
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    set(TESSARK_GTEST_MAIN gtest_main)
+    set(TESSARK_GMOCK gmock)
+  else()
+    find_package(GTest REQUIRED)
+    set(TESSARK_GTEST_MAIN GTest::gtest_main)
+    set(TESSARK_GMOCK GTest::gmock)
+  endif()
 endif()
 
 # tessark_add_test(name SOURCES a_test.cpp ... LIBS lib ... [LABELS l ...])

@@ -5,7 +5,7 @@
 # instance --benchmark_filter=Render). Not part of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh all
 if [ ! -f build/native/CMakeCache.txt ]; then cmake --preset native >/dev/null; fi
 cmake --build --preset native -j "$(nproc)"
 for bench in build/native/bin/*_bench; do

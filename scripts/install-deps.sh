@@ -1,37 +1,90 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Tessark
-# needs, and the zh_CN.UTF-8 locale that Wine needs for code page 936 file
-# names. Does nothing when all of it is already present, so a second run is
-# quick. Needs root (or sudo) only when something is missing.
+# Installs the Debian packages that Tessark needs, one group at a time, and
+# says first what it will install and roughly how much that is. Does
+# nothing when all of it is already present, so a second run is quick.
+# Needs root (or sudo) only when something is missing.
+#
+#   scripts/install-deps.sh tool     the command-line tool (./run FILE...)
+#   scripts/install-deps.sh dialog   the tool and Tessark.exe under Wine (./run)
+#   scripts/install-deps.sh          everything: the tests, the sanitizer and
+#                                    Windows builds, benchmarks, packaging
+#                                    (scripts/test.sh)
 set -euo pipefail
 
-native_pkgs=(
-  build-essential cmake ninja-build pkg-config git
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev llvm
+# The command-line tool: the compiler, CMake, Ninja, pkg-config, CLI11 and
+# the picture codec libraries.
+tool_pkgs=(
+  build-essential cmake ninja-build pkg-config
   libcli11-dev
-  valgrind time
+  libjpeg62-turbo-dev libspng-dev libwebp-dev libgif-dev libtiff-dev
 )
-windows_pkgs=(
+# Tessark.exe, cross-built and run under Wine (32-bit, so with i386), with a
+# Chinese font and the zh_CN.UTF-8 locale; xdpyinfo tells ./run whether a
+# display answers.
+dialog_pkgs=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xauth x11-utils
+  wine wine32:i386 x11-utils
   locales fonts-wqy-zenhei fonts-wine
-  icoutils imagemagick
+)
+# The tests of all three builds, the benchmarks and the package checks
+# (cpack's Debian packages need file; zsh and fish run the completions).
+test_pkgs=(
+  git googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm
+  valgrind time
+  xvfb xauth icoutils imagemagick
+  file lintian zsh fish
 )
 
+# What each group adds on top of the groups before it, as apt-get reported
+# it on a fresh Debian 12 (minbase): to download, and on disk. The Wine
+# prefix that the dialog program's first start makes takes 0.6 GB more.
+declare -A group_cost=(
+  [tool]="about 110 MB to download, 420 MB on disk"
+  [dialog]="about 270 MB to download, 1.4 GB on disk"
+  [test]="about 140 MB to download, 650 MB on disk"
+)
+declare -A group_what=(
+  [tool]="the command-line tool"
+  [dialog]="the dialog program under Wine"
+  [test]="the tests"
+)
+
+case "${1:-all}" in
+  tool) groups=(tool) ;;
+  dialog) groups=(tool dialog) ;;
+  all) groups=(tool dialog test) ;;
+  *)
+    echo "usage: scripts/install-deps.sh [tool|dialog|all]" >&2
+    exit 2
+    ;;
+esac
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed'
+}
+
 missing=()
-for p in "${native_pkgs[@]}" "${windows_pkgs[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed'; then
-    missing+=("$p")
+for group in "${groups[@]}"; do
+  declare -n pkgs="${group}_pkgs"
+  group_missing=()
+  for p in "${pkgs[@]}"; do
+    installed "$p" || group_missing+=("$p")
+  done
+  if [ ${#group_missing[@]} -gt 0 ]; then
+    echo "install-deps: ${group_what[$group]} needs ${group_missing[*]}"
+    echo "install-deps:   (the whole group with what it needs, on a fresh Debian 12: ${group_cost[$group]})"
+    missing+=("${group_missing[@]}")
   fi
+  unset -n pkgs
 done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [[ " ${missing[*]} " == *":i386 "* ]] &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi
   export DEBIAN_FRONTEND=noninteractive
@@ -41,7 +94,7 @@ fi
 
 # Wine maps file names through the C library's locale; without a generated
 # zh_CN.UTF-8 it garbles every non-ASCII name.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+if [[ " ${groups[*]} " == *" dialog "* ]] && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
   echo "install-deps: generating the zh_CN.UTF-8 locale"
   $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

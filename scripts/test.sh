@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, configures and builds the
-# native, sanitizer and Windows builds, and runs every test of each (the
-# Windows ones under wine on a private prefix and an Xvfb display that this
-# script starts and stops). A second run only rebuilds what changed.
+# native, sanitizer and Windows builds, and runs every test of each: the
+# Windows ones under wine, in the tests' prefix (build/windows/wine-prefix,
+# see scripts/wine-env.sh) on an Xvfb display that this script starts and
+# stops. A second run only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh all
 
 jobs=$(nproc)
 for preset in native sanitize windows; do
@@ -25,7 +26,6 @@ ctest --preset sanitize -j "$jobs"
 
 echo "== test windows (wine)"
 source scripts/wine-env.sh
-export TESSARK_WINEPREFIX="$PWD/build/windows/wine-prefix"
 wine_env_init
 trap wine_env_down EXIT
 wine_display_up

@@ -3,13 +3,14 @@
 #   wine_env_init    set WINEPREFIX, LC_ALL, WINEDEBUG; create the prefix once
 #   wine_display_up  start Xvfb on a free display unless DISPLAY works already
 #   wine_env_down    stop what wine_display_up and the prefix started
-# Variables: TESSARK_WINEPREFIX (default build/wine/prefix under the repo).
+# Variables: TESSARK_WINEPREFIX (default build/windows/wine-prefix, the
+# tests' prefix).
 
 _tessark_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 _tessark_started_xvfb=""
 
 wine_env_init() {
-  export WINEPREFIX="${TESSARK_WINEPREFIX:-${WINEPREFIX:-$_tessark_root/build/wine/prefix}}"
+  export WINEPREFIX="${TESSARK_WINEPREFIX:-${WINEPREFIX:-$_tessark_root/build/windows/wine-prefix}}"
   export WINEARCH=win32
   export WINEDEBUG="${WINEDEBUG:--all}"
   export LC_ALL=zh_CN.UTF-8

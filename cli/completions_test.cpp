@@ -1,0 +1,73 @@
+#include "cli/completions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessark {
+namespace {
+
+// An option of every kind, with a description holding what each shell's
+// quoting has to escape.
+OptionSpec Spec(std::vector<std::string> short_names, std::vector<std::string> long_names,
+                bool positional, bool takes_value, std::string value_name,
+                std::string description) {
+  OptionSpec spec;
+  spec.short_names = std::move(short_names);
+  spec.long_names = std::move(long_names);
+  spec.positional = positional;
+  spec.takes_value = takes_value;
+  spec.value_name = std::move(value_name);
+  spec.description = std::move(description);
+  return spec;
+}
+
+std::vector<OptionSpec> AwkwardTable() {
+  return {
+      Spec({"q"}, {"quiet-file"}, false, true, kPathValueName, R"(it's [x]: a\b)"),
+      Spec({}, {"count"}, false, true, "N", "how many"),
+      Spec({"f"}, {"flag", "flagg"}, false, false, "", "a flag"),
+      Spec({}, {}, true, true, "FILE", ""),
+  };
+}
+
+TEST(CompletionScript, QuotesAndSortsEachKindOfOption) {
+  struct Case {
+    Shell shell;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {Shell::kBash,
+       {"    -q|--quiet-file)\n      compopt -o filenames", "    --count)\n      COMPREPLY=()",
+        "compgen -W '-q --quiet-file --count -f --flag --flagg' -- \"$cur\"",
+        "complete -F _tessark tessark\n"}},
+      {Shell::kZsh,
+       {"#compdef tessark\n",
+        R"('(-q --quiet-file)'{-q,--quiet-file}'[it'\''s \[x\]\: a\\b]:PATH:_files')",
+        "'--count[how many]:N: '", "'(-f --flag --flagg)'{-f,--flag,--flagg}'[a flag]'",
+        "'*:FILE:_files'"}},
+      {Shell::kFish,
+       {R"(complete -c tessark -s q -l quiet-file -r -F -d 'it\'s [x]: a\\b')",
+        "complete -c tessark -l count -x -d 'how many'\n",
+        "complete -c tessark -s f -l flag -l flagg -d 'a flag'\n"}},
+  };
+  for (const Case& c : cases) {
+    const std::string script = CompletionScript(c.shell, AwkwardTable());
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(script.find(line), std::string::npos) << line << "\nin:\n" << script;
+    }
+  }
+}
+
+TEST(ShellNamed, KnowsTheThreeShells) {
+  EXPECT_EQ(ShellNamed("bash"), Shell::kBash);
+  EXPECT_EQ(ShellNamed("zsh"), Shell::kZsh);
+  EXPECT_EQ(ShellNamed("fish"), Shell::kFish);
+  EXPECT_FALSE(ShellNamed("csh"));
+  EXPECT_FALSE(ShellNamed(""));
+}
+
+}  // namespace
+}  // namespace tessark

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The generated completions, run in their shells: every long option that
+# `tessark --help` lists completes, values that are paths complete to
+# files, other values to nothing. zsh and fish are checked where they are
+# installed (the test group of scripts/install-deps.sh has them) and said
+# to be skipped where not.
+#   completions_test.sh TESSARK COMPLETIONS_DIR
+set -euo pipefail
+tessark=$1
+dir=$2
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+touch "$work/cat.bmp" "$work/dog.bmp"
+cd "$work"
+
+mapfile -t long_options < <("$tessark" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+[ ${#long_options[@]} -ge 5 ] || fail "tessark --help lists only ${#long_options[@]} long options"
+
+# bash: COMPREPLY for the words given, one per line.
+bash_complete() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tessark
+           printf "%s\n" "${COMPREPLY[@]}"' _ "$dir/tessark.bash" tessark "$@"
+}
+for option in "${long_options[@]}"; do
+  bash_complete "$option" | grep -qx -- "$option" || fail "bash does not complete $option"
+done
+[ "$(bash_complete --wid)" = "--width" ] || fail "bash: --wid gives '$(bash_complete --wid)'"
+[ "$(bash_complete -o c)" = "cat.bmp" ] || fail "bash: -o c gives '$(bash_complete -o c)'"
+[ -z "$(bash_complete --width '')" ] || fail "bash offers values for --width"
+[ "$(bash_complete x.bmp d)" = "dog.bmp" ] || fail "bash: FILE d gives '$(bash_complete x.bmp d)'"
+
+if command -v fish >/dev/null; then
+  fish_complete() { fish -c "source $dir/tessark.fish; complete -C '$1'" | cut -f1; }
+  fish -n "$dir/tessark.fish" || fail "fish cannot read tessark.fish"
+  for option in "${long_options[@]}"; do
+    fish_complete "tessark $option" | grep -qx -- "$option" || fail "fish does not complete $option"
+  done
+  [ "$(fish_complete 'tessark -o c')" = "cat.bmp" ] || fail "fish: -o c"
+  [ -z "$(fish_complete 'tessark --width ')" ] || fail "fish offers values for --width"
+else
+  echo "skipped the fish checks: fish is not installed"
+fi
+
+if command -v zsh >/dev/null; then
+  zsh -n "$dir/_tessark" || fail "zsh cannot read _tessark"
+  # The specs exactly as zsh hands them to _arguments, one per line, each
+  # without the list of the spellings it excludes: "(-w --width)--width[...]:N: ".
+  specs=$(zsh -c '_arguments() { print -rl -- "$@" }; source "$1"' _ "$dir/_tessark" |
+    sed 's/^([^)]*)//')
+  for option in "${long_options[@]}"; do
+    grep -q -- "^$option\[" <<<"$specs" || fail "zsh has no spec for $option"
+  done
+  grep -qx -- '--output\[.*\]:PATH:_files' <<<"$specs" || fail "zsh: --output does not take files"
+  grep -qx -- '--width\[.*\]:N: ' <<<"$specs" || fail "zsh: --width does not take a number"
+  grep -qx -- '--lf\[.*\]' <<<"$specs" || fail "zsh: --lf is not a flag"
+  grep -qx -- '\*:FILE:_files' <<<"$specs" || fail "zsh: FILE does not take files"
+else
+  echo "skipped the zsh checks: zsh is not installed"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "completions for bash, zsh and fish complete every option of tessark --help"

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a native build with cpack, unpacks it with
+# dpkg-deb -x into a throwaway folder and runs the unpacked tessark there:
+# its version, one conversion (the same bytes as the build's own tessark),
+# the files in their standard places, a stripped binary, Depends naming the
+# package of every shared library that the binary links (from its own
+# NEEDED entries), and lintian reporting no errors.
+#   package_deb_test.sh BUILD_DIR SAMPLE.bmp VERSION
+set -euo pipefail
+build=$1
+sample=$2
+version=$3
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+for tool in cpack dpkg-deb dpkg-shlibdeps file readelf lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack -G DEB" >&2
+  exit 1
+fi
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
+  echo "FAIL: cpack made ${debs[*]}" >&2
+  exit 1
+}
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+tool=$root/usr/bin/tessark
+
+[ "$("$tool" --version)" = "tessark $version" ] || fail "unpacked --version says '$("$tool" --version)'"
+cp "$sample" "$work/picture.bmp"
+(cd "$work" && "$tool" picture.bmp) || fail "the unpacked tessark failed to convert"
+"$build/bin/tessark" -o "$work/expected.txt" "$sample"
+cmp -s "$work/picture.txt" "$work/expected.txt" ||
+  fail "the unpacked tessark wrote other bytes than the build's"
+
+for file in usr/share/man/man1/tessark.1.gz usr/share/doc/tessark/copyright \
+  usr/share/doc/tessark/changelog.gz usr/share/bash-completion/completions/tessark \
+  usr/share/zsh/vendor-completions/_tessark usr/share/fish/vendor_completions.d/tessark.fish; do
+  [ -s "$root/$file" ] || fail "$file is missing"
+done
+gzip -t "$root/usr/share/man/man1/tessark.1.gz" || fail "the manual page is not gzipped"
+grep -q "MIT" "$root/usr/share/doc/tessark/copyright" || fail "the copyright names no MIT licence"
+if readelf -S "$tool" | grep -q '\.symtab'; then fail "usr/bin/tessark is not stripped"; fi
+
+# Depends against the binary's own NEEDED entries: each library's package,
+# found through the file that the library loader resolves it to.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The package names alone, one a line: "libc6 (>= 2.34), a | b" gives libc6, a, b.
+depend_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
+needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || fail "readelf found no NEEDED entries"
+arch=$(dpkg --print-architecture)
+for soname in $needed; do
+  path=$(ldd "$tool" | awk -v s="$soname" '$1 == s && $2 == "=>" { print $3 }')
+  if [ -z "$path" ]; then
+    fail "ldd does not resolve $soname"
+    continue
+  fi
+  owner=""
+  for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr${path}"; do
+    owner=$({ dpkg -S "$candidate" 2>/dev/null || true; } |
+      sed -n "s/^\([^:,]*\):$arch[:,].*/\1/p;s/^\([^:,]*\): .*/\1/p" | head -n 1)
+    [ -n "$owner" ] && break
+  done
+  if [ -z "$owner" ]; then
+    fail "no package owns $path ($soname)"
+  elif ! grep -qxF -- "$owner" <<<"$depend_names"; then
+    fail "Depends does not name $owner, the package of $soname"
+  else
+    echo "needed $soname: $owner"
+  fi
+done
+
+if ! lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
+  cat "$work/lintian.log" >&2
+  fail "lintian reports errors"
+else
+  sed 's/^/lintian: /' "$work/lintian.log"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "the package unpacks and converts"
