@@ -345,6 +345,45 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   }
 }
 
+// A picture of several bands (its rows take more than 1 MiB in the file,
+// and are written at their offsets on several threads) gives a file the same
+// bytes as the one writer gives standard output: rows stored either way, an
+// odd width, both line ends, 24 bits and another depth.
+TEST_F(ToolTest, ABigPictureGivesAFileTheBytesOfStandardOutput) {
+  constexpr std::int32_t kBigWidth = 701;
+  constexpr std::int32_t kBigHeight = 613;
+  const auto noise = [](std::int32_t x, std::int32_t y) {
+    const auto ux = static_cast<std::uint32_t>(x);
+    const auto uy = static_cast<std::uint32_t>(y);
+    return (ux * 2654435761u ^ uy * 40503u) & 0xFFFFFFu;
+  };
+  for (const std::uint16_t bits : {std::uint16_t{24}, std::uint16_t{32}}) {
+    for (const bool top_down : {false, true}) {
+      BmpRecipe recipe;
+      recipe.width = kBigWidth;
+      recipe.height = top_down ? -kBigHeight : kBigHeight;
+      recipe.bits_per_pixel = bits;
+      recipe.pixel_data = PackPixels(kBigWidth, kBigHeight, bits, noise, top_down);
+      WriteAll(dir_ / "big.bmp", WriteBmp(recipe));
+      for (const std::vector<std::string>& line_end :
+           {std::vector<std::string>{}, std::vector<std::string>{"--lf"}}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits" + (top_down ? ", top-down" : "") +
+                     (line_end.empty() ? "" : ", --lf"));
+        std::vector<std::string> args = line_end;
+        args.push_back("big.bmp");
+        const ToolRun to_file = RunTool(dir_, args);
+        args.insert(args.begin(), {"-o", "-"});
+        const ToolRun to_stdout = RunTool(dir_, args);
+        ASSERT_EQ(to_file.status, 0) << to_file.err;
+        ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+        const std::size_t row = kBigWidth + (line_end.empty() ? 2 : 1);
+        ASSERT_EQ(to_stdout.out.size(), row * kBigHeight);
+        EXPECT_TRUE(ReadAll(dir_ / "big.txt") == to_stdout.out);
+      }
+    }
+  }
+}
+
 TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
   fs::create_directory(dir_ / "pic.txt");
   WriteAll(dir_ / "pic.txt" / "keep", std::string("kept"));
