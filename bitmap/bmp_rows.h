@@ -1,14 +1,18 @@
-// The rows of a decoded BMP file.
+// The rows of a decoded BMP file, which owns its image: rows that several
+// threads may read at once, and an uncompressed file's stored rows read a
+// band at a time.
 #pragma once
 
 #include "bitmap/bmp_decoder.h"
 #include "core/row_source.h"
 
+#include <utility>
+
 namespace tessark {
 
 class BmpRows final : public RowSource {
  public:
-  explicit BmpRows(const BmpImage& image) : image_(image) {}
+  explicit BmpRows(BmpImage image) : image_(std::move(image)) {}
   std::int32_t width() const override { return image_.width(); }
   std::int32_t height() const override { return image_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override { image_.ReadRow(y, out); }
@@ -24,7 +28,7 @@ class BmpRows final : public RowSource {
   }
 
  private:
-  const BmpImage& image_;
+  BmpImage image_;
 };
 
 }  // namespace tessark

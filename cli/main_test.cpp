@@ -13,11 +13,15 @@
 #include "core/memory_raster.h"
 #include "testing/bmp_fixture.h"
 #include "testing/test_files.h"
+#ifndef _WIN32
+#include "testing/codec_fixtures.h"
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -236,13 +240,13 @@ TEST_F(ToolTest, EachOptionOnStandardOutput) {
       {{"--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
       {{"--invert", "-o", "-", "pic.bmp"}, " #=.\r\n+%MX\r\n"},
       {{"--ramp", "ab", "-o", "-", "pic.bmp"}, "abaa\r\nbbbb\r\n"},
-      // Cells of two pixels: (black + white) / 2 is grey 128, red and blue
-      // give (128, 0, 128), and so on.
-      {{"--width", "2", "--height", "2", "-o", "-", "pic.bmp"}, "/H\r\n/-\r\n"},
+      // Cells of two pixels, averaged in light: black and white give grey
+      // 188, red and blue (188, 0, 188), and so on.
+      {{"--width", "2", "--height", "2", "-o", "-", "pic.bmp"}, "=X\r\n;.\r\n"},
       // Two columns at aspect 2: 2 * 2 / (4 * 2) = 0.5 rows, rounded to 1.
-      {{"-w", "2", "-o", "-", "pic.bmp"}, "//\r\n"},
-      {{"-H", "1", "-a", "1", "-o", "-", "pic.bmp"}, "//\r\n"},
-      {{"--color", "--lf", "-o", "-", "pic.bmp"},
+      {{"-w", "2", "-o", "-", "pic.bmp"}, "==\r\n"},
+      {{"-H", "1", "-a", "1", "-o", "-", "pic.bmp"}, "==\r\n"},
+      {{"--color", "--colors=24bit", "--lf", "-o", "-", "pic.bmp"},
        "\x1b[38;2;0;0;0m#\x1b[38;2;255;255;255m \x1b[38;2;255;0;0mX\x1b[38;2;0;0;255mM\x1b[0m\n"
        "\x1b[38;2;128;128;128m/\x1b[38;2;0;255;0m;\x1b[38;2;255;255;0m.\x1b[38;2;0;255;255m="
        "\x1b[0m\n"},
@@ -255,6 +259,69 @@ TEST_F(ToolTest, EachOptionOnStandardOutput) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, c.out);
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+
+TEST_F(ToolTest, LooksOnStandardOutput) {
+  const OptionCase cases[] = {
+      // Colour only when asked, and auto asks for a terminal.
+      {{"--color=auto", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      {{"--color=never", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      // A bare --color before the file takes no value from it.
+      {{"--lf", "--colors=16", "--color", "pic.bmp", "-o", "-"},
+       "\x1b[30m#\x1b[97m "
+       "\x1b[91mX\x1b[34mM\x1b[0m\n\x1b[90m/\x1b[92m;\x1b[93m.\x1b[96m=\x1b[0m\n"},
+      // Half blocks: the two rows in one line.
+      {{"-c", "--color-mode=blocks", "--colors=256", "--lf", "--ramp", "ab", "-o", "-", "pic.bmp"},
+       "\x1b[38;5;16m\x1b[48;5;244m\xE2\x96\x80\x1b[38;5;231m\x1b[48;5;46m\xE2\x96\x80"
+       "\x1b[38;5;196m\x1b[48;5;226m\xE2\x96\x80\x1b[38;5;21m\x1b[48;5;51m\xE2\x96\x80\x1b[0m\n"},
+      // Midtones lighter: grey 128 becomes 180, "=" instead of "/".
+      {{"--gamma", "2", "--lf", "-o", "-", "pic.bmp"}, "# XM\n=;.=\n"},
+      // Black and white are there already: nothing to stretch.
+      {{"--normalize", "--lf", "-o", "-", "pic.bmp"}, "# XM\n/;.=\n"},
+      // Dithered on two steps: black and white stay pure, and the grey below
+      // the dark red and blue takes their error ("bbbb" undithered).
+      {{"--dither", "--ramp", "ab", "--lf", "-o", "-", "pic.bmp"}, "abaa\nabbb\n"},
+  };
+  for (const OptionCase& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += " " + a;
+    SCOPED_TRACE(joined);
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST_F(ToolTest, FitMakesAFileOf80By24AtMost) {
+  // Four by two at aspect 2: 80 columns take 20 rows.
+  const ToolRun run = RunTool(dir_, {"--fit", "--lf", "-o", "fit.txt", "pic.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string text = ReadAll(dir_ / "fit.txt");
+  EXPECT_EQ(text.size(), 20u * 81u);
+  EXPECT_EQ(text.substr(0, 81), std::string(20, '#') + std::string(20, ' ') + std::string(20, 'X') +
+                                    std::string(20, 'M') + "\n");
+  // -H gives the box's height.
+  const ToolRun low = RunTool(dir_, {"--fit", "-H", "5", "--lf", "-o", "low.txt", "pic.bmp"});
+  EXPECT_EQ(low.status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "low.txt").size(), 5u * 21u);
+}
+
+TEST_F(ToolTest, BadLookValuesAreUsageErrors) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--gamma", "0", "pic.bmp"},
+                                             {"--gamma", "nan", "pic.bmp"},
+                                             {"--color", "--colors", "7", "pic.bmp"},
+                                             {"--color=sometimes", "pic.bmp"},
+                                             {"--color", "--color-mode=dots", "pic.bmp"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const ToolRun run = RunTool(dir_, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tessark: ", 0), 0u) << run.err;
   }
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
 }
@@ -299,8 +366,133 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
   EXPECT_EQ(ReadAll(dir_ / "from-stdin.txt"), kFixtureText);
   const ToolRun garbage = RunTool(dir_, {"-"}, Input::kNone);
   EXPECT_EQ(garbage.status, 1);
-  EXPECT_EQ(garbage.err, "standard input: not a BMP file\n");
+  EXPECT_EQ(garbage.err, "standard input: not a picture file\n");
 }
+
+#ifdef _WIN32
+TEST_F(ToolTest, OtherFormatsAreRefusedByName) {
+  WriteAll(dir_ / "pic.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  WriteAll(dir_ / "pic.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+  const ToolRun run = RunTool(dir_, {"pic.png", "pic.jpg"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "pic.png: a PNG picture; this build of tessark reads BMP only\n"
+            "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.jpg", "pic.png"}));
+}
+#else
+// The fixture's samples as `channels` (3 RGB, 4 RGBA) for the encoders.
+Samples FixtureSamples() {
+  return [picture = Fixture()](std::uint32_t x, std::uint32_t y) {
+    const RgbColor c = picture.pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    return std::array<std::uint16_t, 4>{c.red, c.green, c.blue, 255};
+  };
+}
+
+TEST_F(ToolTest, EveryFormatIsToldByItsContent) {
+  PngRecipe png;
+  png.width = 4;
+  png.height = 2;
+  png.samples = FixtureSamples();
+  WebpRecipe webp;
+  webp.width = 4;
+  webp.height = 2;
+  webp.samples = FixtureSamples();
+  TiffRecipe tiff;
+  tiff.width = 4;
+  tiff.height = 2;
+  tiff.compression = 5;  // LZW
+  tiff.samples = FixtureSamples();
+  GifRecipe gif;
+  gif.width = 4;
+  gif.height = 2;
+  const MemoryRaster picture = Fixture();
+  for (std::int32_t i = 0; i < 8; ++i) gif.palette.push_back(picture.pixel(i % 4, i / 4));
+  GifFrame frame;
+  frame.width = 4;
+  frame.height = 2;
+  frame.samples = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(y * 4 + x), 0, 0, 0};
+  };
+  gif.frames = {frame};
+  // Names that say nothing, or the wrong thing, about the content.
+  WriteAll(dir_ / "photo.jpg", EncodePng(png));
+  WriteAll(dir_ / "a.webp", EncodeWebp(webp));
+  WriteAll(dir_ / "b", EncodeTiff(tiff));
+  WriteAll(dir_ / "c.gif", EncodeGif(gif));
+  WriteAll(dir_ / "notes.png", std::string("just some text\n"));
+  const ToolRun run = RunTool(dir_, {"photo.jpg", "a.webp", "b", "c.gif", "notes.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "notes.png: not a picture file\n");
+  for (const char* text : {"photo.txt", "a.txt", "b.txt", "c.txt"}) {
+    EXPECT_EQ(ReadAll(dir_ / text), kFixtureText) << text;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "notes.txt"));
+
+  JpegRecipe jpeg;
+  jpeg.width = 4;
+  jpeg.height = 2;
+  jpeg.samples = FixtureSamples();
+  WriteAll(dir_ / "photo.jpeg", EncodeJpeg(jpeg));
+  const ToolRun from_pipe = RunTool(dir_, {"--stats", "-"}, Input::kPipe, dir_ / "photo.jpeg");
+  EXPECT_EQ(from_pipe.status, 0);
+  EXPECT_EQ(from_pipe.out.rfind("standard input: 4 x 2 characters, 12 bytes of output\n", 0), 0u)
+      << from_pipe.out;
+}
+
+TEST_F(ToolTest, TransparencyIsBlankInBothRamps) {
+  PngRecipe png;
+  png.width = 3;
+  png.height = 1;
+  png.color_type = 6;
+  png.samples = [](std::uint32_t x, std::uint32_t) {
+    return std::array<std::uint16_t, 4>{0, 0, 0, static_cast<std::uint16_t>(x == 1 ? 255 : 0)};
+  };
+  WriteAll(dir_ / "alpha.png", EncodePng(png));
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "alpha.png"}).out, " # \r\n");
+  EXPECT_EQ(RunTool(dir_, {"--invert", "-o", "-", "alpha.png"}).out, "   \r\n");
+}
+
+TEST_F(ToolTest, PhotosTakenTurnedComeOutUpright) {
+  PngRecipe png;
+  png.width = 3;
+  png.height = 1;
+  png.color_type = 0;
+  png.samples = [](std::uint32_t x, std::uint32_t) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x == 0 ? 0 : 255), 0, 0, 0};
+  };
+  png.exif = ExifWithOrientation(6);  // turn a quarter clockwise to stand upright
+  WriteAll(dir_ / "turned.png", EncodePng(png));
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "turned.png"}).out, "#\r\n \r\n \r\n");
+  EXPECT_EQ(RunTool(dir_, {"--no-orient", "-o", "-", "turned.png"}).out, "#  \r\n");
+}
+
+TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
+  PngRecipe png;
+  png.width = 40;
+  png.height = 30;
+  png.samples = FixtureSamples();
+  png.samples = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 6),
+                                        static_cast<std::uint16_t>(y * 8), 0, 255};
+  };
+  const Bytes good = EncodePng(png);
+  WriteAll(dir_ / "cut.png", CutTo(good, good.size() - 30));
+  WriteAll(dir_ / "crc.png", Flipped(good, FindBytes(good, "IDAT") + 10));
+  WriteAll(dir_ / "big.png", good);
+  WriteAll(dir_ / "big.txt", std::string("old"));
+  const ToolRun run = RunTool(dir_, {"cut.png", "crc.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "cut.png: PNG data is cut short\n");
+  EXPECT_NE(run.err.find("crc.png: PNG data is corrupt ("), std::string::npos) << run.err;
+  const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "big.png"});
+  EXPECT_EQ(bound.status, 1);
+  EXPECT_EQ(bound.err, "big.png: picture too large: 40 x 30 (see --max-pixels)\n");
+  EXPECT_EQ(ReadAll(dir_ / "big.txt"), "old");
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"big.png", "big.txt", "crc.png", "cut.png", "pic.bmp"}));
+}
+#endif
 
 // The lines of `text`, sorted: files converted at once report in any order.
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -320,7 +512,7 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
   const std::string expected =
       "missing.bmp: no such file or directory\n"
-      "notes.bmp: not a BMP file\n"
+      "notes.bmp: not a picture file\n"
       "folder.bmp: is a directory\n"
       "cut.bmp: truncated pixel data at row 1\n";
   // One file at a time reports in the files' order; several at once (the
@@ -442,6 +634,52 @@ TEST_F(ToolTest, TheNullDeviceIsWrittenInto) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(ToolTest, AnInterruptedColouredPictureStillEndsWithAReset) {
+  // Some 19 MB of colour codes: the tool soon blocks on the full pipe, and
+  // is interrupted there, as Ctrl+C would.
+  MemoryRaster big(1000, 1000);
+  for (std::int32_t y = 0; y < 1000; ++y) {
+    for (std::int32_t x = 0; x < 1000; ++x) {
+      big.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
+    }
+  }
+  WriteAll(dir_ / "big.bmp", WriteBmp24(big));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string tool = ToolPath().string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::dup2(null, 2);
+    ::close(out[0]);
+    ::execl(tool.c_str(), tool.c_str(), "--color", "--colors=24bit", "-o", "-", "big.bmp",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text(4096, '\0');
+  const ssize_t first = ::read(out[0], text.data(), text.size());  // it has started
+  ASSERT_GT(first, 0);
+  text.resize(static_cast<std::size_t>(first));
+  ::kill(child, SIGINT);
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) {
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_LT(text.size(), std::size_t{19'000'000});  // cut off
+  ASSERT_GE(text.size(), 4u);
+  EXPECT_EQ(text.substr(text.size() - 4), "\x1b[0m");
 }
 #endif
 

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <map>
 
 #include "core/char_map.h"
 
@@ -16,18 +18,34 @@ std::string VersionText() { return std::string("tessark ") + TESSARK_VERSION; }
 
 namespace {
 
+// The formats this build reads; the Windows build has no codec libraries.
+#ifdef _WIN32
+constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
+#else
+constexpr const char kDescription[] =
+    "Turns pictures (BMP, PNG, JPEG, GIF, WebP, TIFF, told by their content) into character "
+    "pictures.";
+#endif
+
 constexpr const char kFooter[] =
     R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
 an existing one only once the new text is complete. By default the text is
 one character per pixel from the ramp "#M@HX$%+/;:=-,. " (dark to light),
-with CR LF line ends and no header.
+with CR LF line ends and no header. Text to a terminal with no size given
+fits the terminal's window instead (--no-fit: one character per pixel).
 
 Examples:
   tessark cat.bmp                       write cat.txt
   tessark *.bmp                         convert every bitmap here
   tessark -o - cat.bmp | less           show the text
-  tessark --width 80 --color -o - cat.bmp
-                                        fit 80 columns of a terminal, in colour
+  tessark -o - cat.bmp                  fit the terminal (text to a terminal
+                                        fits its window unless --no-fit)
+  tessark --normalize --dither -o - dim.bmp
+                                        stretch the contrast, dither the ramp
+  tessark --color --color-mode=blocks -o - cat.bmp
+                                        a near-photographic picture in colour
+  tessark --color --colors=16 --dither -o - cat.bmp
+                                        for a terminal of sixteen colours
   tessark --html cat.bmp                cat.html, a web page of the picture
   tessark --ramp '@%#*+=-:. ' --lf cat.bmp
                                         a ramp of your own, Unix line ends
@@ -38,6 +56,26 @@ Examples:
 Exit status: 0 when every file was converted, 1 when any failed, 2 for a
 wrong command line.)";
 
+// The spellings of the choices of --color, --color-mode and --colors.
+const std::map<std::string, ColorWhen> kColorWhens = {
+    {"never", ColorWhen::kNever}, {"auto", ColorWhen::kAuto}, {"always", ColorWhen::kAlways}};
+const std::map<std::string, ColorMode> kColorModes = {
+    {"chars", ColorMode::kChars}, {"cells", ColorMode::kCells}, {"blocks", ColorMode::kBlocks}};
+const std::map<std::string, ColorDepth> kColorDepths = {
+    {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
+
+// A bare --color means --color=always. The parser would take the word
+// after an option of optional value as that value (--color cat.bmp), so the
+// bare form is spelled out before parsing, up to a "--". The short -c is a
+// flag of its own, so that it combines with others (-ic).
+std::vector<std::string> SpellOutBareColor(int argc, const char* const* argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] == "--color" || args[i] == "--colour") args[i] = "--color=always";
+  }
+  return args;
+}
+
 std::string CheckRamp(const std::string& ramp) {
   if (ramp.size() < 2) return "a ramp needs at least two characters";
   for (char c : ramp) {
@@ -47,10 +85,21 @@ std::string CheckRamp(const std::string& ramp) {
 }
 
 // What makes no sense together, or an empty string.
-std::string CheckCombination(const Options& o, bool aspect_given) {
-  if (aspect_given && !o.scaled()) return "--aspect needs --width or --height";
-  if (aspect_given && o.scale.width && o.scale.height) {
+std::string CheckCombination(const Options& o, bool aspect_given, bool color_look_given,
+                             bool color_given) {
+  // Text to standard output may fit a terminal, where the aspect counts.
+  const bool to_stdout = !o.stats && (o.output ? *o.output == kStandardStreamName
+                                               : std::find(o.files.begin(), o.files.end(),
+                                                           kStandardStreamName) != o.files.end());
+  if (aspect_given && !o.scaled() && !o.fit && (!to_stdout || o.no_fit)) {
+    return "--aspect needs --width, --height or --fit";
+  }
+  if (aspect_given && o.scale.width && o.scale.height && !o.fit) {
     return "--aspect has no use when both --width and --height are given";
+  }
+  if (o.fit && o.no_fit) return "--fit and --no-fit ask for opposite things";
+  if (color_look_given && !color_given) {
+    return "--color-mode and --colors choose how colour looks: add --color";
   }
   if (o.stats && o.output) return "--stats writes no output, so -o has no use with it";
   if (o.output && o.files.size() > 1) {
@@ -74,7 +123,6 @@ CommandLine UsageError(const std::string& message) {
 }
 
 constexpr const char kProgramName[] = "tessark";
-constexpr const char kDescription[] = "Turns Windows bitmaps (.bmp) into character pictures.";
 
 // What the parse fills in besides Options: the sides as given, and the
 // options whose presence the checks after the parse ask about.
@@ -84,6 +132,13 @@ struct Declared {
   CLI::Option* width_option = nullptr;
   CLI::Option* height_option = nullptr;
   CLI::Option* aspect_option = nullptr;
+  std::string color_when;  // as given, empty if not
+  bool color_flag = false;  // -c
+  std::string color_mode;
+  std::string color_depth;
+  CLI::Option* mode_option = nullptr;
+  CLI::Option* depth_option = nullptr;
+  CLI::Option* gamma_option = nullptr;
 };
 
 // The whole command line, declared on `app` and bound to `o` and `d`: the
@@ -91,7 +146,7 @@ struct Declared {
 void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", VersionText(), "Print the version and exit");
-  app.add_option("FILE", o.files, "Bitmaps to convert; - reads standard input")
+  app.add_option("FILE", o.files, "Pictures to convert; - reads standard input")
       ->required()
       ->type_name("");
   app.add_option("-o,--output", o.output,
@@ -118,7 +173,38 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                  "Characters from darkest to lightest (2 or more, printable ASCII)")
       ->type_name("CHARS");
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
-  app.add_flag("-c,--color,--colour", o.color, "24-bit ANSI colours (coloured text in --html)");
+  app.add_option("--color,--colour", d.color_when,
+                 "Colour: always (the same as a bare --color or -c), auto (when the text goes to "
+                 "a terminal, TERM is not dumb and NO_COLOR is unset) or never")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember(kColorWhens));
+  app.add_flag("-c", d.color_flag, "The same as --color=always");
+  d.mode_option =
+      app.add_option("--color-mode", d.color_mode,
+                     "chars: coloured characters (default); cells: coloured cells with a "
+                     "character in contrast; blocks: half blocks, two pixel rows a line")
+          ->type_name("MODE")
+          ->check(CLI::IsMember(kColorModes));
+  d.depth_option =
+      app.add_option("--colors,--colours", d.color_depth,
+                     "16, 256 or 24bit (default: 24bit where COLORTERM is truecolor or 24bit, "
+                     "else 256; 24bit in --html)")
+          ->type_name("N")
+          ->check(CLI::IsMember(kColorDepths));
+  app.add_flag("--fit", o.fit,
+               "Fit the picture into the terminal's window (or 80 x 24 for a file), "
+               "keeping its shape; -w and -H give the box's sides");
+  app.add_flag("--no-fit", o.no_fit,
+               "One character per pixel on a terminal too, which is otherwise fitted");
+  app.add_flag("--normalize,--normalise", o.tone.normalize,
+               "Stretch the contrast: the darkest and lightest 0.5% of the pixels clip");
+  d.gamma_option =
+      app.add_option("--gamma", o.tone.gamma,
+                     "Midtones: above 1 lighter, below 1 darker (0.1 to 10, default 1)")
+          ->type_name("G");
+  app.add_flag("--dither", o.dither,
+               "Diffuse the error of each ramp step (and of each colour at 16 or 256 "
+               "colours) to the neighbours");
   app.add_flag("--html", o.html, "Write a self-contained HTML page (FILE.html unless -o)");
   app.add_flag("-s,--stats", o.stats,
                "Report the characters on each ramp step and the output's size; write nothing");
@@ -132,6 +218,9 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("--no-orient", o.no_orient,
+               "Keep the stored order of the rows, even where the picture's EXIF orientation "
+               "says it was taken turned");
 }
 
 }  // namespace
@@ -170,7 +259,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   DeclareCommandLine(app, o, d);
 
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> args = SpellOutBareColor(argc, argv);
+    std::reverse(args.begin(), args.end());
+    args.pop_back();  // the program
+    app.parse(args);
   } catch (const CLI::CallForHelp&) {
     CommandLine result;
     result.out = app.help();
@@ -183,12 +275,26 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError(e.what());
   }
 
+  if (d.gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
+    return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
+                      " is not a number from 0.1 to 10");
+  }
+  if (d.color_flag && !d.color_when.empty() &&
+      kColorWhens.at(d.color_when) != ColorWhen::kAlways) {
+    return UsageError("-c and --color=" + d.color_when + " ask for different things");
+  }
+  if (d.color_flag) d.color_when = "always";
+  if (!d.color_when.empty()) o.color = kColorWhens.at(d.color_when);
+  if (!d.color_mode.empty()) o.color_mode = kColorModes.at(d.color_mode);
+  if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
   if (d.height_option->count() > 0) o.scale.height = d.height;
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
-  if (const std::string problem = CheckCombination(o, d.aspect_option->count() > 0);
+  if (const std::string problem = CheckCombination(
+          o, d.aspect_option->count() > 0,
+          d.mode_option->count() > 0 || d.depth_option->count() > 0, !d.color_when.empty());
       !problem.empty()) {
     return UsageError(problem);
   }

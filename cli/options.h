@@ -9,6 +9,9 @@
 
 #include "bitmap/pixel_limit.h"
 #include "cli/scale.h"
+#include "core/palette.h"
+#include "core/picture_writer.h"
+#include "core/tone.h"
 
 namespace tessark {
 
@@ -25,6 +28,10 @@ inline constexpr unsigned kMaxDefaultJobs = 8;
 // The name that stands for standard input (as FILE) or output (as -o).
 inline constexpr const char kStandardStreamName[] = "-";
 
+// --color=WHEN. kAuto colours when standard output is a terminal, TERM is
+// not "dumb" and NO_COLOR is unset or empty.
+enum class ColorWhen { kNever, kAuto, kAlways };
+
 struct Options {
   std::vector<std::string> files;
   std::optional<std::string> output;  // "-" for standard output
@@ -32,10 +39,17 @@ struct Options {
   bool invert = false;
   std::string ramp;  // darkest first
   bool lf = false;
-  bool color = false;
+  ColorWhen color = ColorWhen::kNever;
+  ColorMode color_mode = ColorMode::kChars;
+  std::optional<ColorDepth> colors;  // unset: from COLORTERM (24-bit in HTML)
+  bool fit = false;                  // fit a box even where the output is no terminal
+  bool no_fit = false;               // one character per pixel on a terminal too
+  ToneRequest tone;
+  bool dither = false;
   bool html = false;
   bool stats = false;
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
+  bool no_orient = false;                        // keep the stored order, whatever EXIF says
   unsigned jobs = 0;                             // files converted at once; 0: the default
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }

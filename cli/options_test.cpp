@@ -24,8 +24,9 @@ TEST(ParseCommandLine, PlainFilesTakeTheDefaults) {
   EXPECT_FALSE(c.options.output);
   EXPECT_FALSE(c.options.scaled());
   EXPECT_EQ(c.options.ramp, "#M@HX$%+/;:=-,. ");
-  EXPECT_FALSE(c.options.invert || c.options.lf || c.options.color || c.options.html ||
-               c.options.stats);
+  EXPECT_FALSE(c.options.invert || c.options.lf || c.options.html || c.options.stats ||
+               c.options.fit || c.options.no_fit || c.options.dither || c.options.tone.active());
+  EXPECT_EQ(c.options.color, ColorWhen::kNever);
 }
 
 TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
@@ -42,10 +43,15 @@ TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
     EXPECT_DOUBLE_EQ(c.options.scale.aspect, 1.5);
     EXPECT_TRUE(c.options.invert);
     EXPECT_EQ(c.options.ramp, "ab");
-    EXPECT_TRUE(c.options.color);
+    EXPECT_EQ(c.options.color, ColorWhen::kAlways);
     EXPECT_TRUE(c.options.lf);
     EXPECT_EQ(c.options.files, std::vector<std::string>{"x.bmp"});
   }
+  // Short flags combine, -c among them.
+  const CommandLine combined = Parse({"-ic", "z.bmp"});
+  ASSERT_TRUE(combined.run) << combined.error;
+  EXPECT_TRUE(combined.options.invert);
+  EXPECT_EQ(combined.options.color, ColorWhen::kAlways);
   const CommandLine c = Parse({"-H", "20", "--html", "-s", "y.bmp"});
   ASSERT_TRUE(c.run) << c.error;
   EXPECT_EQ(c.options.scale.height, 20);
@@ -93,7 +99,20 @@ const UsageCase kUsageErrors[] = {
     {{"--bogus", "a.bmp"}, "--bogus"},
     {{"-o", "x.txt", "a.bmp", "b.bmp"}, "-o names one output, but 2 files"},
     {{"-o", "", "a.bmp"}, "-o needs a file name"},
-    {{"--aspect", "3", "a.bmp"}, "--aspect needs --width or --height"},
+    {{"--aspect", "3", "a.bmp"}, "--aspect needs --width, --height or --fit"},
+    {{"--aspect", "3", "--no-fit", "-o", "-", "a.bmp"}, "--aspect needs"},
+    {{"--fit", "--no-fit", "a.bmp"}, "opposite"},
+    {{"--gamma", "0", "a.bmp"}, "--gamma"},
+    {{"--gamma", "nan", "a.bmp"}, "--gamma"},
+    {{"--gamma", "inf", "a.bmp"}, "--gamma"},
+    {{"--gamma", "11", "a.bmp"}, "--gamma"},
+    {{"--gamma", "x", "a.bmp"}, "--gamma"},
+    {{"--colors", "7", "--color", "a.bmp"}, "--colors"},
+    {{"--color=sometimes", "a.bmp"}, "--color"},
+    {{"--color-mode=pixels", "--color", "a.bmp"}, "--color-mode"},
+    {{"--color-mode=blocks", "a.bmp"}, "add --color"},
+    {{"--colors=16", "a.bmp"}, "add --color"},
+    {{"-c", "--color=never", "a.bmp"}, "different things"},
     {{"-w", "4", "-H", "4", "-a", "3", "a.bmp"}, "--aspect has no use"},
     {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
     {{"-", "-"}, "read only once"},
@@ -144,8 +163,9 @@ TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
   const OptionSpec* color = Find(table, "color");
   ASSERT_NE(color, nullptr);
   EXPECT_EQ(color->long_names, (std::vector<std::string>{"color", "colour"}));
-  EXPECT_FALSE(color->takes_value);
-  for (const char* flag : {"lf", "help", "version", "stats"}) {
+  EXPECT_TRUE(color->takes_value);  // --color=WHEN; a bare --color is spelled out first
+  EXPECT_EQ(color->value_name, "WHEN");
+  for (const char* flag : {"lf", "help", "version", "stats", "fit", "dither", "normalize"}) {
     const OptionSpec* spec = Find(table, flag);
     ASSERT_NE(spec, nullptr) << flag;
     EXPECT_FALSE(spec->takes_value) << flag;

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/bmp_rows.h"
+#include "bitmap/picture_rows.h"
+#include "cli/look.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
@@ -24,6 +24,7 @@
 #include "core/output_buffer.h"
 #include "core/output_path.h"
 #include "core/picture_writer.h"
+#include "core/tone.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -74,10 +75,30 @@ void WriteError(std::string_view text) {
   }
 }
 
+// Coloured text on its way to standard output: an interrupt meanwhile
+// ends the terminal's colour too.
+class ColorResetOnInterrupt {
+ public:
+  explicit ColorResetOnInterrupt(bool armed) { ArmColorResetOnInterrupt(armed); }
+  ~ColorResetOnInterrupt() { ArmColorResetOnInterrupt(false); }
+  ColorResetOnInterrupt(const ColorResetOnInterrupt&) = delete;
+  ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
+};
+
 // A failure of one file, already in words: "<name>: <cause>".
 struct FileFailure {
   std::string line;
 };
+
+// Transparency is composited over the paper's colour, so that it comes out
+// blank: white, or black when the ramp is inverted.
+DecodeOptions DecodeOptionsOf(const Options& options) {
+  DecodeOptions decode;
+  decode.max_pixels = options.max_pixels;
+  decode.background = options.invert ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
+  decode.orient = !options.no_orient;
+  return decode;
+}
 
 [[noreturn]] void Fail(std::string_view name, std::string_view cause) {
   throw FileFailure{std::string(name) + ": " + std::string(cause)};
@@ -87,12 +108,15 @@ class Converter {
  public:
   explicit Converter(const Options& options)
       : options_(options),
+        env_(LookEnvironment::OfThisProcess()),
         map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
   int Run() {
-    if (options_.color && !options_.html && !options_.stats) EnableTerminalColor();
+    if (options_.color != ColorWhen::kNever && !options_.html && !options_.stats) {
+      EnableTerminalColor();
+    }
     RemoveStagedFilesOnInterrupt();
     const std::size_t count = options_.files.size();
     // Reports on standard output (--stats) keep the order of the files.
@@ -204,48 +228,64 @@ class Converter {
     }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
-    const BmpImage image = Guard(name, [&] { return BmpImage(*source); });
-    const BmpRows bmp_rows(image);
-    const PictureSize size = Guard(name, [&] {
-      return options_.scaled() ? ScaledSize({image.width(), image.height()}, options_.scale)
-                               : PictureSize{image.width(), image.height()};
-    });
+    const std::unique_ptr<RowSource> picture =
+        Guard(name, [&] { return OpenPictureRows(*source, DecodeOptionsOf(options_)); });
+    const PictureSize whole{picture->width(), picture->height()};
+    const bool to_stdout = !options_.stats && !target;
+    const bool color = ColorOn(options_.color, env_, to_stdout);
+    const bool blocks = color && options_.color_mode == ColorMode::kBlocks;
+    const PictureSize size =
+        Guard(name, [&] { return OutputSize(whole, options_, env_, to_stdout, blocks); });
     std::unique_ptr<AreaAverageRows> scaled;
-    if (options_.scaled() && size.width > 0 && size.height > 0) {
-      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(bmp_rows, size); });
+    if (size != whole && size.width > 0 && size.height > 0) {
+      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(*picture, size); });
     }
-    const RowSource& rows = scaled ? static_cast<const RowSource&>(*scaled) : bmp_rows;
+    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : picture.get();
+    std::unique_ptr<ToneRows> toned;
+    if (options_.tone.active()) {
+      toned = Guard(name, [&] {
+        return std::make_unique<ToneRows>(*rows, MakeToneTable(*rows, options_.tone));
+      });
+      rows = toned.get();
+    }
 
     const LineEnd line_end = options_.lf ? LineEnd::kLf : LineEnd::kCrLf;
     PictureStyle style{
-        map_, line_end, options_.color, options_.html,
-        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file))};
+        map_,
+        line_end,
+        color,
+        options_.html,
+        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
+        options_.color_mode,
+        DepthOf(options_, env_),
+        options_.dither};
     {
       const std::lock_guard<std::mutex> lock(console_lock_);
-      progress_.StartFile(name, index, count, rows.height());
+      progress_.StartFile(name, index, count, rows->height());
     }
     // In a batch on several threads the line shows which file is started;
     // the rows of one file are followed only when it is the only one.
     std::vector<RowObserver*> observers;
     if (!batch_) observers.push_back(&progress_);
-    // Plain text has a known size, and needs no larger buffer.
-    const bool plain = !options_.color && !options_.html;
+    // Plain text, one character a pixel chosen on its own, has a known size
+    // in every row, and needs no larger buffer than that.
+    const bool plain = !style.color && !style.html && !style.dither;
     const std::size_t buffer_bytes = plain ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                 buffer_bytes_, FixedTextBytes(rows, line_end)))
+                                                 buffer_bytes_, FixedTextBytes(*rows, line_end)))
                                            : buffer_bytes_;
 
     if (options_.stats) {
       CountingSink sink;
       OutputBuffer out(sink, buffer_bytes);
-      StepCounter counter(map_);
+      StepCounter counter(map_, options_.dither);
       observers.push_back(&counter);
       Guard(name, [&] {
-        WritePicture(rows, style, out, observers);
+        WritePicture(*rows, style, out, observers);
         out.Flush();
       });
       const std::string report = FormatStats(
-          name, {rows.width() > 0 ? rows.width() : 0, rows.height() > 0 ? rows.height() : 0}, map_,
-          counter.counts(), out.total());
+          name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0},
+          map_, counter.counts(), out.total());
       const std::lock_guard<std::mutex> lock(console_lock_);
       progress_.Clear();
       Guard("standard output",
@@ -255,8 +295,9 @@ class Converter {
     if (!target) {
       StandardOutputSink sink;
       OutputBuffer out(sink, buffer_bytes);
+      const ColorResetOnInterrupt reset(style.color && !style.html);
       Guard(name, [&] {
-        WritePicture(rows, style, out, observers);
+        WritePicture(*rows, style, out, observers);
         out.Flush();
       });
       return;
@@ -264,22 +305,22 @@ class Converter {
     Guard(name, [&] {
       StagedFile staged(*target);
       StagedFileSink sink(staged);
-      if (plain && !options_.scaled() && !staged.direct()) {
+      if (plain && !scaled && !staged.direct()) {
         // Every row's place is known: the space is set aside first, so that
         // a full disk fails before the work, and bands of rows are written
         // at their offsets, on several threads unless the batch already
         // keeps the processors busy. Text of one band goes in one write,
         // which fails as early, and costs less than setting space aside.
-        const std::uint64_t total = FixedTextBytes(rows, line_end);
+        const std::uint64_t total = FixedTextBytes(*rows, line_end);
         if (total > buffer_bytes_) staged.Preallocate(total);
         FixedRowsOptions fixed;
         fixed.threads = batch_ ? 1 : kPictureThreads;
         fixed.block_bytes = buffer_bytes_;
         if (!batch_) fixed.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
-        WriteFixedRows(rows, map_, line_end, sink, fixed);
+        WriteFixedRows(*rows, map_, line_end, sink, fixed);
       } else {
         OutputBuffer out(sink, buffer_bytes);
-        WritePicture(rows, style, out, observers);
+        WritePicture(*rows, style, out, observers);
         out.Flush();
       }
       staged.Commit();
@@ -299,6 +340,7 @@ class Converter {
   }
 
   const Options& options_;
+  LookEnvironment env_;
   CharMap map_;
   Progress progress_;
   std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/srgb.h"
+
 namespace tessark {
 
 namespace {
@@ -34,6 +36,17 @@ PictureSize ScaledSize(PictureSize source, const ScaleRequest& request) {
       (static_cast<std::uint64_t>(size.width) + 2) * static_cast<std::uint64_t>(size.height) >
           kMaxScaledCharacters) {
     throw std::range_error("the scaled picture would be too large");
+  }
+  return size;
+}
+
+PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
+  if (source.width <= 0 || source.height <= 0) return {0, 0};
+  const double w = source.width;
+  const double h = source.height;
+  PictureSize size{box.width, RoundedSide(h * box.width / (w * aspect))};
+  if (size.height > box.height) {
+    size = {std::min(box.width, RoundedSide(w * box.height * aspect / h)), box.height};
   }
   return size;
 }
@@ -69,7 +82,7 @@ AreaAverageRows::AreaAverageRows(const RowSource& source, PictureSize size)
   }
   const auto area =
       static_cast<std::uint64_t>(source.width()) * static_cast<std::uint64_t>(source.height());
-  if (area > (std::uint64_t{1} << 56)) throw std::range_error("the picture is too large to scale");
+  if (area > kMaxScaledSourcePixels) throw std::range_error("the picture is too large to scale");
   total_ = area;
   columns_ = MakeAxis(source.width(), size.width);
   rows_ = MakeAxis(source.height(), size.height);
@@ -98,9 +111,9 @@ void AreaAverageRows::ReadRow(std::int32_t y, RgbColor* out) const {
       const std::uint64_t* wx = columns_.weight.data() + columns_.offset[cx];
       std::uint64_t r = 0, g = 0, b = 0;
       for (std::int32_t j = 0; j < columns_.count[cx]; ++j) {
-        r += wx[j] * pixel[j].red;
-        g += wx[j] * pixel[j].green;
-        b += wx[j] * pixel[j].blue;
+        r += wx[j] * LinearOf(pixel[j].red);
+        g += wx[j] * LinearOf(pixel[j].green);
+        b += wx[j] * LinearOf(pixel[j].blue);
       }
       sum[0] += wy[k] * r;
       sum[1] += wy[k] * g;
@@ -110,9 +123,9 @@ void AreaAverageRows::ReadRow(std::int32_t y, RgbColor* out) const {
   const std::uint64_t half = total_ / 2;
   const std::uint64_t* sum = sums_.data();
   for (std::int32_t x = 0; x < size_.width; ++x, sum += 3) {
-    out[x] = RgbColor{static_cast<std::uint8_t>((sum[0] + half) / total_),
-                      static_cast<std::uint8_t>((sum[1] + half) / total_),
-                      static_cast<std::uint8_t>((sum[2] + half) / total_)};
+    out[x] = RgbColor{EncodedOf(static_cast<std::uint16_t>((sum[0] + half) / total_)),
+                      EncodedOf(static_cast<std::uint16_t>((sum[1] + half) / total_)),
+                      EncodedOf(static_cast<std::uint16_t>((sum[2] + half) / total_))};
   }
 }
 

@@ -1,6 +1,9 @@
 // Scaling a picture to a chosen number of characters by area averaging:
 // each character cell gets the mean colour of the part of the picture under
-// it, every pixel weighted by the area it shares with the cell.
+// it, every pixel weighted by the area it shares with the cell. The mean is
+// taken in linear light (the sRGB curve decoded, averaged, encoded again), so
+// that fine light and dark detail keeps its true brightness: a black and
+// white checkerboard averages to 188, the grey that looks as bright.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +40,18 @@ struct ScaleRequest {
 // text, with its line ends, kMaxScaledCharacters.
 PictureSize ScaledSize(PictureSize source, const ScaleRequest& request);
 
+// The largest size of the picture's shape that fits `box`, a cell being
+// `aspect` times as high as wide: as wide as the box unless that is too
+// high, then as high as the box; smaller pictures grow to fill it. Each
+// side at least 1; a picture without rows or columns stays empty.
+PictureSize FitSize(PictureSize source, PictureSize box, double aspect);
+
+// The most source pixels whose weighted linear sums fit 64 bits exactly.
+inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
+
 // The rows of `source` scaled to `size` (both sides at least 1). Reads each
 // source row once when its rows are read in order. Throws std::range_error
-// for a source too large to average exactly in 64 bits (over 2^56 pixels).
+// for a source of more than kMaxScaledSourcePixels.
 class AreaAverageRows final : public RowSource {
  public:
   AreaAverageRows(const RowSource& source, PictureSize size);

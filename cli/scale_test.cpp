@@ -96,21 +96,22 @@ std::vector<RgbColor> Scale(const MemoryRaster& picture, PictureSize size) {
   return out;
 }
 
-TEST(AreaAverageRows, EachCellIsTheRoundedMeanOfWhatItCovers) {
+TEST(AreaAverageRows, EachCellIsTheMeanInLinearLightOfWhatItCovers) {
   MemoryRaster square(2, 2);
   square.set_pixel(0, 0, {0, 0, 0});
   square.set_pixel(1, 0, {255, 255, 255});
   square.set_pixel(0, 1, {255, 0, 0});
   square.set_pixel(1, 1, {0, 0, 255});
-  // red 510 / 4 = 127.5 and blue 127.5 round up; green 255 / 4 = 63.75.
-  EXPECT_EQ(Scale(square, {1, 1}), (std::vector<RgbColor>{{128, 64, 128}}));
+  // Half the light of red and of blue is encoded 188, a quarter of green 137
+  // (an average of the encoded values would give 128 and 64, far too dark).
+  EXPECT_EQ(Scale(square, {1, 1}), (std::vector<RgbColor>{{188, 137, 188}}));
 
   MemoryRaster greys(3, 1);
   greys.set_pixel(0, 0, {0, 0, 0});
   greys.set_pixel(1, 0, {90, 90, 90});
   greys.set_pixel(2, 0, {180, 180, 180});
-  // (2 * 0 + 90) / 3 and (90 + 2 * 180) / 3.
-  EXPECT_EQ(Scale(greys, {2, 1}), (std::vector<RgbColor>{{30, 30, 30}, {150, 150, 150}}));
+  // (2 * 0 + 90) / 3 and (90 + 2 * 180) / 3 in light: 52 and 157, not 30 and 150.
+  EXPECT_EQ(Scale(greys, {2, 1}), (std::vector<RgbColor>{{52, 52, 52}, {157, 157, 157}}));
 
   MemoryRaster dot(1, 1, {10, 20, 30});
   EXPECT_EQ(Scale(dot, {3, 2}), std::vector<RgbColor>(6, RgbColor{10, 20, 30}));

@@ -16,6 +16,7 @@
 
 #include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
+#include "platform/console.h"
 #include "platform/file_calls.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
@@ -29,6 +30,7 @@ InterruptPaths g_interrupt_paths;
 
 extern "C" void RemoveOnSignal(int signal_number) {
   g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
+  ResetColorOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }

@@ -8,6 +8,7 @@
 
 #include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
+#include "platform/console.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
 #include "platform/write_all.h"
@@ -23,6 +24,7 @@ InterruptPaths g_interrupt_paths;
 // effect when the process ends and its handles close.
 BOOL WINAPI OnConsoleBreak(DWORD) {
   g_interrupt_paths.RemoveAll([](const char* path) { DeleteFileA(path); });
+  ResetColorOnInterrupt();
   return FALSE;
 }
 

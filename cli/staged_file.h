@@ -63,7 +63,8 @@ class StagedFile {
 };
 
 // Makes an interrupt (Ctrl+C, a hang-up, a termination request) remove the
-// temporary file of the StagedFile being written before the process ends.
+// temporary file of the StagedFile being written before the process ends,
+// and end the terminal's colour where ArmColorResetOnInterrupt asks for it.
 void RemoveStagedFilesOnInterrupt();
 
 }  // namespace tessark

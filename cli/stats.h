@@ -3,25 +3,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/char_map.h"
-#include "core/picture_writer.h"
 #include "cli/scale.h"
+#include "core/char_map.h"
+#include "core/dither.h"
+#include "core/picture_writer.h"
 
 namespace tessark {
 
-// Counts the ramp steps of every row written.
+// Counts the ramp steps of every row written; with `dither`, the steps that
+// dithering chooses, as the writer does (rows must then come in order).
 class StepCounter final : public RowObserver {
  public:
-  explicit StepCounter(const CharMap& map) : map_(map), counts_(map.steps(), 0) {}
+  explicit StepCounter(const CharMap& map, bool dither = false)
+      : map_(map), dither_(dither), counts_(map.steps(), 0) {}
   void RowWritten(std::int32_t y, const RgbColor* pixels, std::int32_t width) override;
   const std::vector<std::uint64_t>& counts() const { return counts_; }
 
  private:
   const CharMap& map_;
+  bool dither_;
+  std::unique_ptr<StepDither> step_dither_;  // made for the first row's width
+  std::vector<std::uint32_t> levels_;
   std::vector<std::uint64_t> counts_;
 };
 

@@ -14,6 +14,21 @@ TEST(StepCounter, CountsEveryPixelOnItsStep) {
   EXPECT_EQ(counter.counts(), (std::vector<std::uint64_t>{2, 1, 2}));
 }
 
+TEST(StepCounter, CountsTheStepsThatDitheringChooses) {
+  // Grey 128 on two steps: undithered all on the light step, dithered about
+  // half on each, as the writer writes it.
+  const CharMap map("#.");
+  const std::vector<RgbColor> row(10, RgbColor{128, 128, 128});
+  StepCounter plain(map), dithered(map, true);
+  for (std::int32_t y = 0; y < 10; ++y) {
+    plain.RowWritten(y, row.data(), 10);
+    dithered.RowWritten(y, row.data(), 10);
+  }
+  EXPECT_EQ(plain.counts(), (std::vector<std::uint64_t>{0, 100}));
+  EXPECT_NEAR(static_cast<double>(dithered.counts()[1]), 50.0, 3.0);
+  EXPECT_EQ(dithered.counts()[0] + dithered.counts()[1], 100u);
+}
+
 TEST(FormatStats, OneLineOfTotalsAndOneLinePerStep) {
   const CharMap map("#. ");
   EXPECT_EQ(FormatStats("cat.bmp", {4, 2}, map, {6, 0, 2}, 24),

@@ -43,22 +43,28 @@ function(tessark_glob out pattern)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# tessark_library(target LIBS ...) builds the directory's sources, all but
-# the tests, into a static library.
+# tessark_library(target LIBS ... [EXCLUDE regex]) builds the directory's
+# sources, all but the tests and those matching EXCLUDE, into a static library.
 function(tessark_library target)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "EXCLUDE" "LIBS" ${ARGN})
   tessark_glob(sources "*.cpp")
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  if(L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${L_LIBS} PRIVATE tessark_warnings)
 endfunction()
 
-# tessark_directory_tests(name LIBS ...) makes one test program of the
-# directory's x_test.cpp files.
+# tessark_directory_tests(name LIBS ... [EXCLUDE regex]) makes one test
+# program of the directory's x_test.cpp files, but those matching EXCLUDE.
 function(tessark_directory_tests name)
-  cmake_parse_arguments(D "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(D "" "EXCLUDE" "LIBS;LABELS" ${ARGN})
   tessark_glob(tests "*_test.cpp")
+  if(D_EXCLUDE)
+    list(FILTER tests EXCLUDE REGEX "${D_EXCLUDE}")
+  endif()
   if(tests)
     tessark_add_test(${name} SOURCES ${tests} LIBS ${D_LIBS} LABELS ${D_LABELS})
   endif()

@@ -36,6 +36,12 @@ class CharMap {
   // truncated; mirrored when inverted.
   std::size_t StepOf(RgbColor c) const;
   char CharOf(RgbColor c) const { return char_of_brightness_[Brightness(c)]; }
+  // The character of brightness step `level` (0 the darkest, steps() - 1
+  // the lightest), mirrored when inverted; for steps chosen elsewhere, as
+  // by dithering.
+  char CharOfLevel(std::size_t level) const {
+    return ramp_[invert_ ? ramp_.size() - 1 - level : level];
+  }
 
   // out[i] = CharOf(pixels[i]) for i < count.
   void MapRow(const RgbColor* pixels, std::size_t count, char* out) const;

@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/cell_writer.h"
 #include "core/html.h"
 
 namespace tessark {
 
 std::string_view LineEndBytes(LineEnd line_end) {
   return line_end == LineEnd::kCrLf ? std::string_view("\r\n") : std::string_view("\n");
-}
-
-std::string AnsiColorCode(RgbColor c) {
-  char code[24];
-  const int n = std::snprintf(code, sizeof code, "\x1b[38;2;%u;%u;%um", unsigned{c.red},
-                              unsigned{c.green}, unsigned{c.blue});
-  return std::string(code, static_cast<std::size_t>(n));
 }
 
 std::string HtmlColor(RgbColor c) {
@@ -60,6 +54,15 @@ std::string HtmlPageEnd(const PictureStyle& style) {
   return page;
 }
 
+void AppendPageChar(OutputBuffer& out, char c, bool html) {
+  const std::string_view escape = html ? HtmlEscapeOf(c) : std::string_view();
+  if (escape.empty()) {
+    out.Append(c);
+  } else {
+    out.Append(escape);
+  }
+}
+
 namespace {
 
 bool RampNeedsEscaping(const std::string& ramp) {
@@ -67,15 +70,6 @@ bool RampNeedsEscaping(const std::string& ramp) {
     if (!HtmlEscapeOf(c).empty()) return true;
   }
   return false;
-}
-
-void AppendEscapedChar(OutputBuffer& out, char c) {
-  const std::string_view escape = HtmlEscapeOf(c);
-  if (escape.empty()) {
-    out.Append(c);
-  } else {
-    out.Append(escape);
-  }
 }
 
 // One row in the chosen form, without its line end.
@@ -86,10 +80,8 @@ class RowFormatter {
 
   void Write(const RgbColor* pixels, std::int32_t width, OutputBuffer& out) const {
     const auto n = static_cast<std::size_t>(width);
-    if (style_.color) {
-      WriteColored(pixels, n, out);
-    } else if (escape_) {
-      for (std::size_t x = 0; x < n; ++x) AppendEscapedChar(out, style_.map.CharOf(pixels[x]));
+    if (escape_) {
+      for (std::size_t x = 0; x < n; ++x) AppendPageChar(out, style_.map.CharOf(pixels[x]), true);
     } else {
       style_.map.MapRow(pixels, n, out.Reserve(n));
       out.Commit(n);
@@ -97,29 +89,6 @@ class RowFormatter {
   }
 
  private:
-  // One colour code per run of equal colours.
-  void WriteColored(const RgbColor* pixels, std::size_t n, OutputBuffer& out) const {
-    std::size_t x = 0;
-    while (x < n) {
-      std::size_t end = x + 1;
-      while (end < n && pixels[end] == pixels[x]) ++end;
-      if (style_.html) {
-        out.Append("<span style=\"color:");
-        out.Append(HtmlColor(pixels[x]));
-        out.Append("\">");
-        for (std::size_t i = x; i < end; ++i) AppendEscapedChar(out, style_.map.CharOf(pixels[i]));
-        out.Append("</span>");
-      } else {
-        out.Append(AnsiColorCode(pixels[x]));
-        const char c = style_.map.CharOf(pixels[x]);
-        std::memset(out.Reserve(end - x), c, end - x);
-        out.Commit(end - x);
-      }
-      x = end;
-    }
-    if (!style_.html && n > 0) out.Append(kAnsiReset);
-  }
-
   const PictureStyle& style_;
   bool escape_;
 };
@@ -129,6 +98,11 @@ class RowFormatter {
 void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                   const std::vector<RowObserver*>& observers) {
   if (style.html) out.Append(HtmlPageStart(style));
+  if (style.color || style.dither) {
+    WriteCellRows(rows, style, out, observers);
+    if (style.html) out.Append(HtmlPageEnd(style));
+    return;
+  }
   const std::int32_t height = rows.height();
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);

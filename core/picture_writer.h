@@ -1,6 +1,6 @@
 // Writes a character picture in one of the tool's forms: plain text (the
-// dialog program's bytes by default), text with 24-bit ANSI colours, or a
-// self-contained HTML page.
+// dialog program's bytes by default), text with ANSI colours, or a
+// self-contained HTML page; dithered or not.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "core/char_map.h"
 #include "core/output_buffer.h"
+#include "core/palette.h"
 #include "core/row_source.h"
 
 namespace tessark {
@@ -19,20 +20,29 @@ enum class LineEnd { kCrLf, kLf };
 // "\r\n" or "\n".
 std::string_view LineEndBytes(LineEnd line_end);
 
+// How colour is shown: coloured characters; coloured cells (the colour as
+// the background, a ramp character in contrast on it); or half blocks, two
+// pixel rows to a line, the upper pixel's colour over the lower's.
+enum class ColorMode { kChars, kCells, kBlocks };
+
 struct PictureStyle {
   CharMap map;
   LineEnd line_end = LineEnd::kCrLf;
-  bool color = false;  // 24-bit colour: ANSI codes, or coloured spans in HTML
+  bool color = false;  // ANSI codes, or coloured spans in HTML, in `mode` and `depth`
   bool html = false;
   std::string title;  // of the HTML page, bytes of any encoding
+  ColorMode mode = ColorMode::kChars;
+  ColorDepth depth = ColorDepth::k24Bit;
+  bool dither = false;  // diffuse the error of the ramp steps (and of the colours)
 };
 
-// The ANSI code that sets a 24-bit foreground colour, "\x1b[38;2;R;G;Bm".
-std::string AnsiColorCode(RgbColor c);
 // The code that sets the terminal back to its own colours.
 inline constexpr std::string_view kAnsiReset = "\x1b[0m";
 // "#rrggbb", lower-case hexadecimal.
 std::string HtmlColor(RgbColor c);
+
+// Appends one character of the picture, escaped when it goes into HTML.
+void AppendPageChar(OutputBuffer& out, char c, bool html);
 
 // The HTML page around the picture's rows; the rows go between the two.
 std::string HtmlPageStart(const PictureStyle& style);

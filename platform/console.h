@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace tessark {
 
@@ -11,9 +13,29 @@ enum class StandardStream { kOutput, kError };
 // Whether the stream goes to a terminal (a console window on Windows).
 bool IsTerminal(StandardStream stream);
 
+// The size of a terminal's window in character cells.
+struct TerminalSize {
+  std::int32_t columns = 0;
+  std::int32_t rows = 0;
+};
+
+// The window of the terminal behind standard output, else standard error,
+// else standard input (a picture piped on to a pager still learns the
+// size); none when no stream is a terminal that tells its size.
+std::optional<TerminalSize> TerminalWindowSize();
+
 // Writes all bytes. Throws CFileException naming "standard output" or
 // "standard error".
 void WriteStandard(StandardStream stream, const void* data, std::size_t size);
+
+// While armed, an interrupt (Ctrl+C) that ends the process first sets the
+// terminal behind standard output back to its own colours, so that a
+// coloured picture cut off in the middle leaves no colour behind. Arm it
+// only while coloured text goes to standard output.
+void ArmColorResetOnInterrupt(bool armed);
+// What the interrupt handler calls: writes the reset when armed. Safe in a
+// signal handler; never throws.
+void ResetColorOnInterrupt() noexcept;
 
 // Asks the terminal behind standard output to interpret ANSI colour codes
 // (needed on Windows consoles; nothing to do elsewhere).

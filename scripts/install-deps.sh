@@ -9,6 +9,9 @@
 #   scripts/install-deps.sh          everything: the tests, the sanitizer and
 #                                    Windows builds, benchmarks, packaging
 #                                    (scripts/test.sh)
+#   scripts/install-deps.sh docs     everything, and what the README's
+#                                    pictures of the looks are made with
+#                                    (scripts/look-shots.sh)
 set -euo pipefail
 
 # The command-line tool: the compiler, CMake, Ninja, pkg-config, CLI11 and
@@ -27,13 +30,23 @@ dialog_pkgs=(
   locales fonts-wqy-zenhei fonts-wine
 )
 # The tests of all three builds, the benchmarks and the package checks
-# (cpack's Debian packages need file; zsh and fish run the completions).
+# (cpack's Debian packages need file; zsh and fish run the completions;
+# the HTML pages are opened in headless Chromium and their screenshots read
+# with PIL; djpeg, pngtopnm and dwebp are what bench/decoder_peers.sh times
+# against).
 test_pkgs=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   valgrind time
   xvfb xauth icoutils imagemagick
   file lintian zsh fish
+  chromium python3-pil
+  libjpeg-turbo-progs netpbm webp
+)
+# The README's pictures of the looks: the photographs (scikit-image's
+# samples), the peers they are compared with, and the terminal font.
+docs_pkgs=(
+  python3-skimage jp2a chafa fonts-dejavu-core
 )
 
 # What each group adds on top of the groups before it, as apt-get reported
@@ -42,20 +55,23 @@ test_pkgs=(
 declare -A group_cost=(
   [tool]="about 110 MB to download, 420 MB on disk"
   [dialog]="about 270 MB to download, 1.4 GB on disk"
-  [test]="about 140 MB to download, 650 MB on disk"
+  [test]="about 140 MB to download, 650 MB on disk, and Chromium's share on top (not measured)"
+  [docs]="not measured"
 )
 declare -A group_what=(
   [tool]="the command-line tool"
   [dialog]="the dialog program under Wine"
   [test]="the tests"
+  [docs]="the pictures of the looks"
 )
 
 case "${1:-all}" in
   tool) groups=(tool) ;;
   dialog) groups=(tool dialog) ;;
   all) groups=(tool dialog test) ;;
+  docs) groups=(tool dialog test docs) ;;
   *)
-    echo "usage: scripts/install-deps.sh [tool|dialog|all]" >&2
+    echo "usage: scripts/install-deps.sh [tool|dialog|all|docs]" >&2
     exit 2
     ;;
 esac

@@ -8,6 +8,7 @@
 # convert_stage.exe, which shows a conversion of docs/sample.bmp: the file
 # dialog with the path typed in, then the text it writes, drawn beside the
 # bitmap scaled up (docs/screenshot-file-dialog.png, docs/conversion.png).
+# Then scripts/look-shots.sh: tessark's looks on photographs (docs/look-*.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -116,3 +117,6 @@ convert docs/sample.bmp -filter point -resize 600% "$steps/bitmap.png"
 convert -background white -gravity center "$steps/bitmap.png" -size 32x1 xc:white "$steps/text.png" \
   +append -bordercolor white -border 12 -strip docs/conversion.png
 echo "screenshots: wrote docs/conversion.png"
+
+# The pictures of tessark's looks on photographs, from the native build.
+scripts/look-shots.sh

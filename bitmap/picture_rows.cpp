@@ -1,0 +1,23 @@
+#include "bitmap/picture_rows.h"
+
+#include <utility>
+
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/bmp_rows.h"
+#include "bitmap/codec_rows.h"
+#include "bitmap/oriented_rows.h"
+#include "bitmap/picture_error.h"
+#include "bitmap/picture_format.h"
+
+namespace tessark {
+
+std::unique_ptr<RowSource> OpenPictureRows(const ByteSource& source, const DecodeOptions& options) {
+  const PictureFormat format = SniffPictureFormat(source);
+  if (format == PictureFormat::kBmp) return std::make_unique<BmpRows>(BmpImage(source));
+  if (format == PictureFormat::kUnknown) RefusePicture(PictureFault::kNotPicture, "");
+  DecodedRows decoded = OpenCodecRows(format, source, options);
+  if (!options.orient) return std::move(decoded.rows);
+  return OrientRows(std::move(decoded.rows), decoded.orientation);
+}
+
+}  // namespace tessark

@@ -1,0 +1,86 @@
+#include "cli/look.h"
+
+#include <cstdlib>
+
+namespace tessark {
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A positive whole number of at most kMaxScaledSide, or none.
+std::optional<std::int32_t> SideOf(const std::string& text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kMaxScaledSide) return std::nullopt;
+  return value;
+}
+
+PictureSize FitBox(const Options& options, const LookEnvironment& env, bool to_stdout) {
+  PictureSize box = kDefaultFitBox;
+  if (to_stdout && env.window) {
+    box = {env.window->columns, env.window->rows > 1 ? env.window->rows - 1 : 1};
+  } else if (to_stdout) {
+    if (const auto columns = SideOf(env.columns)) box.width = *columns;
+    if (const auto lines = SideOf(env.lines)) box.height = *lines > 1 ? *lines - 1 : 1;
+  }
+  if (options.scale.width) box.width = *options.scale.width;
+  if (options.scale.height) box.height = *options.scale.height;
+  return box;
+}
+
+}  // namespace
+
+LookEnvironment LookEnvironment::OfThisProcess() {
+  LookEnvironment env;
+  env.stdout_is_terminal = IsTerminal(StandardStream::kOutput);
+  env.window = TerminalWindowSize();
+  env.term = Variable("TERM");
+  env.no_color = Variable("NO_COLOR");
+  env.colorterm = Variable("COLORTERM");
+  env.columns = Variable("COLUMNS");
+  env.lines = Variable("LINES");
+  return env;
+}
+
+bool ColorOn(ColorWhen when, const LookEnvironment& env, bool to_stdout) {
+  if (when != ColorWhen::kAuto) return when == ColorWhen::kAlways;
+  return to_stdout && env.stdout_is_terminal && env.term != "dumb" && env.no_color.empty();
+}
+
+ColorDepth DepthOf(const Options& options, const LookEnvironment& env) {
+  if (options.colors) return *options.colors;
+  if (options.html || env.colorterm == "truecolor" || env.colorterm == "24bit") {
+    return ColorDepth::k24Bit;
+  }
+  return ColorDepth::k256;
+}
+
+PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
+                       bool to_stdout, bool blocks) {
+  // A line of half blocks holds two pixel rows: cells of half the aspect.
+  const int rows_per_line = blocks ? 2 : 1;
+  const double aspect = options.scale.aspect / rows_per_line;
+  const bool fit =
+      options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
+  if (fit) {
+    PictureSize box = FitBox(options, env, to_stdout);
+    box.height *= rows_per_line;
+    const PictureSize size = FitSize(picture, box, aspect);
+    return ScaledSize(picture, {size.width, size.height, aspect});
+  }
+  if (!options.scaled()) return picture;
+  ScaleRequest request = options.scale;
+  request.aspect = aspect;
+  if (request.height) *request.height *= rows_per_line;
+  return ScaledSize(picture, request);
+}
+
+}  // namespace tessark

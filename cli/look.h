@@ -1,0 +1,48 @@
+// What the environment decides about a run's look: whether to colour, in
+// how many colours, and the size of the picture, fitted to the terminal or
+// to a box, or as the command line asks.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "cli/scale.h"
+#include "core/palette.h"
+#include "platform/console.h"
+
+namespace tessark {
+
+// The box a fitted picture fills where nothing else tells its size.
+inline constexpr PictureSize kDefaultFitBox{80, 24};
+
+struct LookEnvironment {
+  bool stdout_is_terminal = false;
+  std::optional<TerminalSize> window;  // of the terminal, if any
+  std::string term, no_color, colorterm, columns, lines;
+
+  // This process's streams and variables.
+  static LookEnvironment OfThisProcess();
+};
+
+// Whether to colour a picture; auto colours one that goes to standard
+// output on a terminal, where TERM is not "dumb" and NO_COLOR is unset or
+// empty.
+bool ColorOn(ColorWhen when, const LookEnvironment& env, bool to_stdout);
+
+// --colors, else 24-bit for HTML and where COLORTERM is "truecolor" or
+// "24bit", else 256.
+ColorDepth DepthOf(const Options& options, const LookEnvironment& env);
+
+// The size of the picture that goes out, in pixels (each line of the
+// half-block mode takes two pixel rows): `picture` itself, scaled as -w
+// and -H ask, or fitted. A picture is fitted with --fit, and also when it
+// goes to standard output on a terminal with neither -w, -H nor --no-fit.
+// The box: the terminal's window (less a line for the prompt), else
+// COLUMNS and LINES, else 80 x 24, when the picture goes to standard
+// output; 80 x 24 for a file; -w and -H give sides of their own.
+// Throws std::range_error as ScaledSize does.
+PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
+                       bool to_stdout, bool blocks);
+
+}  // namespace tessark

@@ -1,0 +1,264 @@
+#include "cli/look.h"
+
+#include <gtest/gtest.h>
+
+namespace tessark {
+namespace {
+
+LookEnvironment Terminal() {
+  LookEnvironment env;
+  env.stdout_is_terminal = true;
+  env.term = std::string("xterm-256color");
+  return env;
+}
+
+TEST(ColorOn, AutoAsksTheTerminalTermAndNoColor) {
+  LookEnvironment env = Terminal();
+  EXPECT_TRUE(ColorOn(ColorWhen::kAuto, env, true));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
+  EXPECT_FALSE(ColorOn(ColorWhen::kNever, env, true));
+  // A file written from a terminal gets no colour codes.
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, false));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, false));
+  env.no_color = std::string("1");
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
+  env.no_color.clear();
+  EXPECT_TRUE(ColorOn(ColorWhen::kAuto, env, true));
+  env.term = std::string("dumb");
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
+  env = Terminal();
+  env.stdout_is_terminal = false;
+  EXPECT_FALSE(ColorOn(ColorWhen::kAuto, env, true));
+  EXPECT_TRUE(ColorOn(ColorWhen::kAlways, env, true));
+}
+
+TEST(DepthOf, ColortermElse256AndAlwaysWhatIsAsked) {
+  Options o;
+  LookEnvironment env = Terminal();
+  EXPECT_EQ(DepthOf(o, env), ColorDepth::k256);
+  env.colorterm = std::string("truecolor");
+  EXPECT_EQ(DepthOf(o, env), ColorDepth::k24Bit);
+  env.colorterm = std::string("24bit");
+  EXPECT_EQ(DepthOf(o, env), ColorDepth::k24Bit);
+  o.colors = ColorDepth::k16;
+  EXPECT_EQ(DepthOf(o, env), ColorDepth::k16);
+  Options html;
+  html.html = true;
+  EXPECT_EQ(DepthOf(html, Terminal()), ColorDepth::k24Bit);
+}
+
+struct SizeCase {
+  const char* what;
+  PictureSize picture;
+  bool fit, no_fit, to_stdout, terminal, blocks;
+  std::optional<std::int32_t> width, height;
+  std::optional<TerminalSize> window;
+  std::string columns;
+  std::string lines;
+  PictureSize expected;
+};
+
+TEST(OutputSize, FitsTheTerminalABoxOrAsAsked) {
+  const SizeCase cases[] = {
+      {"a file: one character a pixel",
+       {640, 480},
+       false,
+       false,
+       false,
+       false,
+       false,
+       {},
+       {},
+       {},
+       "",
+       "",
+       {640, 480}},
+      {"a terminal: fits its window, less a line",
+       {640, 480},
+       false,
+       false,
+       true,
+       true,
+       false,
+       {},
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {80, 30}},
+      {"a wide picture fills the width",
+       {1000, 100},
+       false,
+       false,
+       true,
+       true,
+       false,
+       {},
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {100, 5}},
+      {"--no-fit on a terminal",
+       {640, 480},
+       false,
+       true,
+       true,
+       true,
+       false,
+       {},
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {640, 480}},
+      {"a size given on a terminal",
+       {640, 480},
+       false,
+       false,
+       true,
+       true,
+       false,
+       64,
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {64, 24}},
+      {"no window: COLUMNS and LINES",
+       {640, 480},
+       false,
+       false,
+       true,
+       true,
+       false,
+       {},
+       {},
+       {},
+       "60",
+       "21",
+       {53, 20}},
+      {"bad COLUMNS and LINES: 80 x 24",
+       {640, 480},
+       false,
+       false,
+       true,
+       true,
+       false,
+       {},
+       {},
+       {},
+       "wide",
+       "-3",
+       {64, 24}},
+      {"--fit into a pipe: the window still counts",
+       {640, 480},
+       true,
+       false,
+       true,
+       false,
+       false,
+       {},
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {80, 30}},
+      {"--fit for a file: 80 x 24",
+       {640, 480},
+       true,
+       false,
+       false,
+       false,
+       false,
+       {},
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {64, 24}},
+      {"--fit with -w: the box's width",
+       {640, 480},
+       true,
+       false,
+       false,
+       false,
+       false,
+       40,
+       {},
+       {},
+       "",
+       "",
+       {40, 15}},
+      {"--fit grows a small picture",
+       {4, 2},
+       true,
+       false,
+       false,
+       false,
+       false,
+       {},
+       {},
+       {},
+       "",
+       "",
+       {80, 20}},
+      {"half blocks: two pixel rows a line",
+       {640, 480},
+       false,
+       false,
+       true,
+       true,
+       true,
+       {},
+       {},
+       TerminalSize{100, 31},
+       "",
+       "",
+       {80, 60}},
+      {"half blocks at -w",
+       {640, 480},
+       false,
+       false,
+       false,
+       false,
+       true,
+       80,
+       {},
+       {},
+       "",
+       "",
+       {80, 60}},
+      {"an empty picture stays empty",
+       {0, 5},
+       true,
+       false,
+       false,
+       false,
+       false,
+       {},
+       {},
+       {},
+       "",
+       "",
+       {0, 0}},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options o;
+    o.fit = c.fit;
+    o.no_fit = c.no_fit;
+    o.scale.width = c.width;
+    o.scale.height = c.height;
+    LookEnvironment env;
+    env.stdout_is_terminal = c.terminal;
+    env.window = c.window;
+    env.columns = c.columns;
+    env.lines = c.lines;
+    EXPECT_EQ(OutputSize(c.picture, o, env, c.to_stdout, c.blocks), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tessark

@@ -1,0 +1,32 @@
+// The rows of a character picture in the looks beyond plain text: dithered
+// characters, and the colour modes (coloured characters, coloured cells,
+// half blocks), as ANSI codes or as HTML spans. WritePicture hands rows here
+// only when a style asks for colour or dithering, so the plain path stays
+// as fast as it is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/output_buffer.h"
+#include "core/palette.h"
+#include "core/picture_writer.h"
+#include "core/row_source.h"
+
+namespace tessark {
+
+// The ANSI code that sets the foreground (or background) colour in the
+// codes of the depth: "\x1b[38;2;R;G;Bm", "\x1b[38;5;Nm", or "\x1b[3Nm" /
+// "\x1b[9Nm" for the basic sixteen (40-47 and 100-107 for backgrounds).
+std::string AnsiColorCode(const CellColor& color, ColorDepth depth, bool background = false);
+
+// The character the half-block mode writes for two pixels, one above the
+// other: the upper half block, in the top pixel's colour over the bottom's.
+inline constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";
+
+// The lines of the picture of `rows`, each followed by the line end; ANSI
+// lines end with a reset. Observers hear of every source row in order.
+void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+                   const std::vector<RowObserver*>& observers);
+
+}  // namespace tessark

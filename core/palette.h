@@ -1,0 +1,64 @@
+// The colours a terminal shows, and the choice among them by how different
+// colours look: distances are taken in the Oklab colour space, where equal
+// distances look about equally different, not between RGB values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/raster.h"
+
+namespace tessark {
+
+// 16: the basic ANSI colours (codes 30-37 and 90-97); 256: the 6 x 6 x 6
+// cube and the 24 greys of the 256-colour set (indexes 16-255, whose colours
+// every terminal agrees on); 24-bit: any colour.
+enum class ColorDepth { k16, k256, k24Bit };
+
+// A colour as the output names it: the colour, and at 16 or 256 colours
+// its index in the terminal's palette.
+struct CellColor {
+  RgbColor rgb;
+  std::uint8_t index = 0;
+  friend bool operator==(const CellColor&, const CellColor&) = default;
+};
+
+// A colour in Oklab: lightness L (0..1) and the two opponent axes a, b.
+struct Lab {
+  float l = 0, a = 0, b = 0;
+};
+Lab LabOf(RgbColor c);
+// The same from linear-light channels, 0..1 each.
+Lab LabOfLinear(float red, float green, float blue);
+
+class Palette {
+ public:
+  explicit Palette(ColorDepth depth);
+
+  ColorDepth depth() const { return depth_; }
+  // The entries at 16 or 256 colours; empty at 24 bits.
+  const std::vector<CellColor>& entries() const { return entries_; }
+
+  // How `c` is shown: itself at 24 bits, else the entry that looks nearest.
+  CellColor Nearest(RgbColor c) const;
+
+  // Black and white as this palette shows them.
+  CellColor Black() const { return Nearest({0, 0, 0}); }
+  CellColor White() const { return Nearest({255, 255, 255}); }
+
+ private:
+  ColorDepth depth_;
+  std::vector<CellColor> entries_;
+  std::vector<Lab> labs_;
+  // The answers for recent colours, by a hash of the colour: a photograph
+  // repeats its colours, and a search of 240 entries for every pixel of a
+  // large picture would be slow. A slot holds the colour + 1 (0: empty)
+  // and its entry.
+  struct CacheSlot {
+    std::uint32_t color = 0;
+    std::uint32_t entry = 0;
+  };
+  mutable std::vector<CacheSlot> cache_;
+};
+
+}  // namespace tessark

@@ -1,0 +1,46 @@
+// Contrast and midtones: one table from channel value to channel value,
+// applied to every channel of every pixel between the row source and the
+// writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/row_source.h"
+
+namespace tessark {
+
+struct ToneRequest {
+  // Stretch the brightness so that kNormalizeClipShare of the pixels at
+  // each end clip to black and to white.
+  bool normalize = false;
+  // Above 1 lightens the midtones, below 1 darkens them: v' = v^(1/gamma)
+  // on 0..1. Black and white stay.
+  double gamma = 1.0;
+
+  bool active() const { return normalize || gamma != 1.0; }
+};
+
+inline constexpr double kNormalizeClipShare = 0.005;
+
+using ToneTable = std::array<std::uint8_t, 256>;
+
+// The table for `source`; with normalize, reads each of its rows once to
+// find how its brightness spreads. A picture of one brightness keeps it.
+ToneTable MakeToneTable(const RowSource& source, const ToneRequest& request);
+
+// The rows of `source` through a tone table.
+class ToneRows final : public RowSource {
+ public:
+  ToneRows(const RowSource& source, const ToneTable& table) : source_(source), table_(table) {}
+  std::int32_t width() const override { return source_.width(); }
+  std::int32_t height() const override { return source_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override;
+
+ private:
+  const RowSource& source_;
+  ToneTable table_;
+};
+
+}  // namespace tessark

@@ -1,0 +1,68 @@
+#include "core/tone.h"
+
+#include <gtest/gtest.h>
+
+#include "core/memory_raster.h"
+
+namespace tessark {
+namespace {
+
+ToneTable Table(const MemoryRaster& picture, ToneRequest request) {
+  return MakeToneTable(RasterRows(picture), request);
+}
+
+TEST(ToneTable, GammaLiftsOrLowersTheMidtonesAndKeepsTheEnds) {
+  const MemoryRaster picture(1, 1);
+  const ToneTable identity = Table(picture, {});
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(identity[static_cast<std::size_t>(v)], v);
+  const ToneTable lighter = Table(picture, {false, 2.0});
+  EXPECT_EQ(lighter[0], 0);
+  EXPECT_EQ(lighter[64], 128);  // sqrt(64 / 255) * 255 = 127.7
+  EXPECT_EQ(lighter[255], 255);
+  const ToneTable darker = Table(picture, {false, 0.5});
+  EXPECT_EQ(darker[128], 64);  // (128 / 255)^2 * 255 = 64.3
+  EXPECT_EQ(darker[255], 255);
+}
+
+TEST(ToneTable, NormalizeStretchesTheRangeLeavingOutAFewOutliers) {
+  // 1000 pixels from brightness 100 to 150, and three outliers at each end,
+  // fewer than the 0.5% (five pixels) that may clip.
+  MemoryRaster picture(1006, 1);
+  for (std::int32_t x = 0; x < 1000; ++x) {
+    const auto v = static_cast<std::uint8_t>(100 + x * 51 / 1000);
+    picture.set_pixel(x, 0, {v, v, v});
+  }
+  for (std::int32_t x = 1000; x < 1003; ++x) picture.set_pixel(x, 0, {0, 0, 0});
+  for (std::int32_t x = 1003; x < 1006; ++x) picture.set_pixel(x, 0, {255, 255, 255});
+  const ToneTable table = Table(picture, {true, 1.0});
+  EXPECT_EQ(table[100], 0);
+  EXPECT_EQ(table[125], 128);  // the middle of 100..150: 127.5
+  EXPECT_EQ(table[150], 255);
+  EXPECT_EQ(table[20], 0);
+  EXPECT_EQ(table[200], 255);
+}
+
+TEST(ToneTable, NormalizeLeavesAPictureOfOneBrightnessAlone) {
+  const MemoryRaster grey(4, 4, {90, 90, 90});
+  const ToneTable table = Table(grey, {true, 1.0});
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(table[static_cast<std::size_t>(v)], v);
+  const MemoryRaster empty(0, 0);
+  EXPECT_EQ(Table(empty, {true, 1.0})[77], 77);
+}
+
+TEST(ToneRows, AppliesTheTableToEveryChannel) {
+  const MemoryRaster picture(2, 1, {10, 20, 30});
+  ToneTable table{};
+  for (std::size_t v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(255 - v);
+  const RasterRows rows(picture);
+  const ToneRows toned(rows, table);
+  RgbColor out[2];
+  toned.ReadRow(0, out);
+  EXPECT_EQ(out[0], (RgbColor{245, 235, 225}));
+  EXPECT_EQ(out[1], out[0]);
+  EXPECT_EQ(toned.width(), 2);
+  EXPECT_EQ(toned.height(), 1);
+}
+
+}  // namespace
+}  // namespace tessark
