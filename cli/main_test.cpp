@@ -369,15 +369,28 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
   EXPECT_EQ(garbage.err, "standard input: not a picture file\n");
 }
 
+// The lines of `text`, sorted: files converted at once report in any order.
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end + 1 - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 #ifdef _WIN32
 TEST_F(ToolTest, OtherFormatsAreRefusedByName) {
   WriteAll(dir_ / "pic.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   WriteAll(dir_ / "pic.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
   const ToolRun run = RunTool(dir_, {"pic.png", "pic.jpg"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "pic.png: a PNG picture; this build of tessark reads BMP only\n"
-            "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n");
+  // Two files convert at once: their lines come in either order.
+  EXPECT_EQ(SortedLines(run.err),
+            SortedLines("pic.png: a PNG picture; this build of tessark reads BMP only\n"
+                        "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n"));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.jpg", "pic.png"}));
 }
 #else
@@ -493,18 +506,6 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
             (std::vector<std::string>{"big.png", "big.txt", "crc.png", "cut.png", "pic.bmp"}));
 }
 #endif
-
-// The lines of `text`, sorted: files converted at once report in any order.
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end + 1 - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
 
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
