@@ -71,7 +71,7 @@ std::string BashScript(const std::vector<OptionSpec>& table) {
     if (option.positional) continue;
     const std::vector<std::string> spellings = Spellings(option);
     all.insert(all.end(), spellings.begin(), spellings.end());
-    if (!option.takes_value) continue;
+    if (!option.takes_value || option.value_optional) continue;
     auto& values = IsPathValue(option) ? path_values : other_values;
     values.insert(values.end(), spellings.begin(), spellings.end());
   }
@@ -129,13 +129,15 @@ std::string ZshScript(const std::vector<OptionSpec>& table) {
     spec += ZshSpecText(option.description);
     spec += ']';
     if (option.takes_value) {
-      spec += ':';
+      spec += option.value_optional ? "::" : ":";
       spec += ZshSpecText(option.value_name.empty() ? "VALUE" : option.value_name);
       spec += ':';
       spec += IsPathValue(option) ? "_files" : " ";
     }
+    // An optional value is given only in the option's own word: --color=WHEN.
+    const std::string_view joined = option.value_optional ? "=-" : "";
     if (spellings.size() == 1) {
-      script += PosixQuoted(spellings.front() + spec);
+      script += PosixQuoted(spellings.front() + std::string(joined) + spec);
     } else {
       // '(-c --color)'{-c,--color}'[...]': each spelling excludes the others.
       std::string exclusion = "(";
@@ -145,7 +147,7 @@ std::string ZshScript(const std::vector<OptionSpec>& table) {
       script += '{';
       script += Join(spellings, ",");
       script += '}';
-      script += PosixQuoted(spec);
+      script += PosixQuoted(std::string(joined) + spec);
     }
   }
   return script + "\n";
@@ -159,7 +161,9 @@ std::string FishScript(const std::vector<OptionSpec>& table) {
     script += "complete -c tessark";
     for (const std::string& name : option.short_names) script += " -s " + name;
     for (const std::string& name : option.long_names) script += " -l " + name;
-    if (option.takes_value) script += IsPathValue(option) ? " -r -F" : " -x";
+    if (option.takes_value && !option.value_optional) {
+      script += IsPathValue(option) ? " -r -F" : " -x";
+    }
     script += " -d " + FishQuoted(option.description) + "\n";
   }
   return script;

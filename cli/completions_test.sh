@@ -34,6 +34,9 @@ done
 [ "$(bash_complete -o c)" = "cat.bmp" ] || fail "bash: -o c gives '$(bash_complete -o c)'"
 [ -z "$(bash_complete --width '')" ] || fail "bash offers values for --width"
 [ "$(bash_complete x.bmp d)" = "dog.bmp" ] || fail "bash: FILE d gives '$(bash_complete x.bmp d)'"
+# --color's value is optional and only ever joined (--color=auto): the word
+# after a bare --color is a FILE.
+[ "$(bash_complete --color d)" = "dog.bmp" ] || fail "bash: --color d gives '$(bash_complete --color d)'"
 
 if command -v fish >/dev/null; then
   fish_complete() { fish -c "source $dir/tessark.fish; complete -C '$1'" | cut -f1; }
@@ -43,6 +46,7 @@ if command -v fish >/dev/null; then
   done
   [ "$(fish_complete 'tessark -o c')" = "cat.bmp" ] || fail "fish: -o c"
   [ -z "$(fish_complete 'tessark --width ')" ] || fail "fish offers values for --width"
+  [ "$(fish_complete 'tessark --color d')" = "dog.bmp" ] || fail "fish: --color d"
 else
   echo "skipped the fish checks: fish is not installed"
 fi
@@ -54,11 +58,12 @@ if command -v zsh >/dev/null; then
   specs=$(zsh -c '_arguments() { print -rl -- "$@" }; source "$1"' _ "$dir/_tessark" |
     sed 's/^([^)]*)//')
   for option in "${long_options[@]}"; do
-    grep -q -- "^$option\[" <<<"$specs" || fail "zsh has no spec for $option"
+    grep -q -- "^$option\(=-\)\?\[" <<<"$specs" || fail "zsh has no spec for $option"
   done
   grep -qx -- '--output\[.*\]:PATH:_files' <<<"$specs" || fail "zsh: --output does not take files"
   grep -qx -- '--width\[.*\]:N: ' <<<"$specs" || fail "zsh: --width does not take a number"
   grep -qx -- '--lf\[.*\]' <<<"$specs" || fail "zsh: --lf is not a flag"
+  grep -qx -- '--color=-\[.*\]::WHEN: ' <<<"$specs" || fail "zsh: --color's value is not optional and joined"
   grep -qx -- '\*:FILE:_files' <<<"$specs" || fail "zsh: FILE does not take files"
 else
   echo "skipped the zsh checks: zsh is not installed"

@@ -64,14 +64,19 @@ const std::map<std::string, ColorMode> kColorModes = {
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
 
-// A bare --color means --color=always. The parser would take the word
+// The long options whose value may be left out, and the value that a bare
+// one means: --color means --color=always. The parser would take the word
 // after an option of optional value as that value (--color cat.bmp), so the
 // bare form is spelled out before parsing, up to a "--". The short -c is a
 // flag of its own, so that it combines with others (-ic).
-std::vector<std::string> SpellOutBareColor(int argc, const char* const* argv) {
+const std::map<std::string, std::string> kBareValues = {{"color", "always"}, {"colour", "always"}};
+
+std::vector<std::string> SpellOutBareValues(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-    if (args[i] == "--color" || args[i] == "--colour") args[i] = "--color=always";
+    if (!args[i].starts_with("--")) continue;
+    const auto bare = kBareValues.find(args[i].substr(2));
+    if (bare != kBareValues.end()) args[i] += "=" + bare->second;
   }
   return args;
 }
@@ -132,7 +137,7 @@ struct Declared {
   CLI::Option* width_option = nullptr;
   CLI::Option* height_option = nullptr;
   CLI::Option* aspect_option = nullptr;
-  std::string color_when;  // as given, empty if not
+  std::string color_when;   // as given, empty if not
   bool color_flag = false;  // -c
   std::string color_mode;
   std::string color_depth;
@@ -244,6 +249,9 @@ std::vector<OptionSpec> OptionTable() {
       const std::string type_name = option->get_type_name();
       spec.value_name = type_name.substr(0, type_name.find(':'));
       spec.takes_value = true;
+      spec.value_optional =
+          std::any_of(spec.long_names.begin(), spec.long_names.end(),
+                      [](const std::string& name) { return kBareValues.contains(name); });
     }
     spec.description = option->get_description();
     table.push_back(std::move(spec));
@@ -259,7 +267,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   DeclareCommandLine(app, o, d);
 
   try {
-    std::vector<std::string> args = SpellOutBareColor(argc, argv);
+    std::vector<std::string> args = SpellOutBareValues(argc, argv);
     std::reverse(args.begin(), args.end());
     args.pop_back();  // the program
     app.parse(args);
@@ -279,8 +287,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");
   }
-  if (d.color_flag && !d.color_when.empty() &&
-      kColorWhens.at(d.color_when) != ColorWhen::kAlways) {
+  if (d.color_flag && !d.color_when.empty() && kColorWhens.at(d.color_when) != ColorWhen::kAlways) {
     return UsageError("-c and --color=" + d.color_when + " ask for different things");
   }
   if (d.color_flag) d.color_when = "always";

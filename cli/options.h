@@ -79,6 +79,7 @@ struct OptionSpec {
   std::vector<std::string> long_names;   // without the dashes: "width"
   bool positional = false;               // FILE
   bool takes_value = false;              // --width N, and every positional
+  bool value_optional = false;           // --color or --color=WHEN, never --color WHEN
   std::string value_name;                // "N", kPathValueName, "FILE"; may be empty
   std::string description;
 };
