@@ -28,7 +28,9 @@ bash_complete() {
            printf "%s\n" "${COMPREPLY[@]}"' _ "$dir/tessark.bash" tessark "$@"
 }
 for option in "${long_options[@]}"; do
-  bash_complete "$option" | grep -qx -- "$option" || fail "bash does not complete $option"
+  # Matched from a here-string, not a pipe: grep -q may leave a pipe before
+  # the writer is done, and pipefail would count the writer's SIGPIPE.
+  grep -qx -- "$option" <<<"$(bash_complete "$option")" || fail "bash does not complete $option"
 done
 [ "$(bash_complete --wid)" = "--width" ] || fail "bash: --wid gives '$(bash_complete --wid)'"
 [ "$(bash_complete -o c)" = "cat.bmp" ] || fail "bash: -o c gives '$(bash_complete -o c)'"
@@ -42,7 +44,8 @@ if command -v fish >/dev/null; then
   fish_complete() { fish -c "source $dir/tessark.fish; complete -C '$1'" | cut -f1; }
   fish -n "$dir/tessark.fish" || fail "fish cannot read tessark.fish"
   for option in "${long_options[@]}"; do
-    fish_complete "tessark $option" | grep -qx -- "$option" || fail "fish does not complete $option"
+    grep -qx -- "$option" <<<"$(fish_complete "tessark $option")" ||
+      fail "fish does not complete $option"
   done
   [ "$(fish_complete 'tessark -o c')" = "cat.bmp" ] || fail "fish: -o c"
   [ -z "$(fish_complete 'tessark --width ')" ] || fail "fish offers values for --width"

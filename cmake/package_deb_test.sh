@@ -55,7 +55,7 @@ for file in usr/share/man/man1/tessark.1.gz usr/share/doc/tessark/copyright \
 done
 gzip -t "$root/usr/share/man/man1/tessark.1.gz" || fail "the manual page is not gzipped"
 grep -q "MIT" "$root/usr/share/doc/tessark/copyright" || fail "the copyright names no MIT licence"
-if readelf -S "$tool" | grep -q '\.symtab'; then fail "usr/bin/tessark is not stripped"; fi
+if grep -q '\.symtab' <<<"$(readelf -S "$tool")"; then fail "usr/bin/tessark is not stripped"; fi
 
 # Depends against the binary's own NEEDED entries: each library's package,
 # found through the file that the library loader resolves it to.

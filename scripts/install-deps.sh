@@ -110,7 +110,7 @@ fi
 
 # Wine maps file names through the C library's locale; without a generated
 # zh_CN.UTF-8 it garbles every non-ASCII name.
-if [[ " ${groups[*]} " == *" dialog "* ]] && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+if [[ " ${groups[*]} " == *" dialog "* ]] && ! grep -qix 'zh_CN.utf8' <<<"$(locale -a 2>/dev/null)"; then
   echo "install-deps: generating the zh_CN.UTF-8 locale"
   $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
