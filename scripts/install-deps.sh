@@ -55,8 +55,8 @@ docs_pkgs=(
 declare -A group_cost=(
   [tool]="about 110 MB to download, 420 MB on disk"
   [dialog]="about 270 MB to download, 1.4 GB on disk"
-  [test]="about 140 MB to download, 650 MB on disk, and Chromium's share on top (not measured)"
-  [docs]="not measured"
+  [test]="about 260 MB to download, 1.1 GB on disk (Chromium alone: 120 MB and 425 MB)"
+  [docs]="about 115 MB to download, 600 MB on disk"
 )
 declare -A group_what=(
   [tool]="the command-line tool"
