@@ -496,8 +496,11 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
   WriteAll(dir_ / "big.txt", std::string("old"));
   const ToolRun run = RunTool(dir_, {"cut.png", "crc.png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "cut.png: PNG data is cut short\n");
-  EXPECT_NE(run.err.find("crc.png: PNG data is corrupt ("), std::string::npos) << run.err;
+  // The two files convert at once: their lines come in either order.
+  const std::vector<std::string> lines = SortedLines(run.err);
+  ASSERT_EQ(lines.size(), 2u) << run.err;
+  EXPECT_EQ(lines[1], "cut.png: PNG data is cut short\n");
+  EXPECT_EQ(lines[0].rfind("crc.png: PNG data is corrupt (", 0), 0u) << run.err;
   const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "big.png"});
   EXPECT_EQ(bound.status, 1);
   EXPECT_EQ(bound.err, "big.png: picture too large: 40 x 30 (see --max-pixels)\n");
