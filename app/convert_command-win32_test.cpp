@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/convert_dlg.h"
+#include "bitmap/bitmap_raster.h"
 #include "platform/framework/exception.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
@@ -55,6 +56,9 @@ struct World : test_support::FakeGdi {
   std::string seen_filter;  // up to and including the closing double zero
   std::string seen_initial_name;
 
+  // The portable decoder's check of the chosen file: passes, or refuses.
+  bool check_refuses = false;
+
   // The file system: paths resolve to themselves, and the log is of the
   // command, in one list with the other calls.
   test_support::FakeFiles files = [] {
@@ -93,6 +97,13 @@ BOOL WINAPI FakeGetSaveFileName(LPOPENFILENAMEA) {
 
 DWORD FakeSystemVersion() { return 6; }
 
+void FakeCheckBitmapFile(const std::string& path) {
+  Log("CheckBitmapFile(" + path + ")");
+  if (world->check_refuses) {
+    throw BitmapLoadError(path, BitmapLoadStep::kDecode, 0, "RLE data size is 0");
+  }
+}
+
 int WINAPI FakeMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   Log("MessageBoxA");
   world->boxes.push_back(Box{text, caption, type});
@@ -127,16 +138,19 @@ class ConvertCommand : public ::testing::Test {
  private:
   FileDialogCalls saved_dialog_calls_ = ActiveFileDialogCalls();
   MessageBoxFunction saved_box_ = ActiveMessageBox();
+  BitmapCheck saved_check_ = ActiveBitmapCheck();
 
  protected:
   ConvertCommand() {
     world = &state_;
     ActiveFileDialogCalls() = {&FakeGetOpenFileName, &FakeGetSaveFileName, &FakeSystemVersion};
     ActiveMessageBox() = &FakeMessageBox;
+    ActiveBitmapCheck() = &FakeCheckBitmapFile;
   }
   ~ConvertCommand() override {
     ActiveFileDialogCalls() = saved_dialog_calls_;
     ActiveMessageBox() = saved_box_;
+    ActiveBitmapCheck() = saved_check_;
     world = nullptr;
   }
 
@@ -150,6 +164,10 @@ class ConvertCommand : public ::testing::Test {
   test_support::ScopedFakeFiles files_{state_.files, state_.calls};
 };
 
+// The file dialog confirmed with `path`, and the decoder's check of it.
+std::vector<std::string> ChoseCalls(const std::string& path) {
+  return {"GetOpenFileNameA", "CheckBitmapFile(" + path + ")"};
+}
 // LR_LOADFROMFILE | LR_DEFAULTSIZE = 80; IMAGE_BITMAP = 0. The dialog has
 // no window here, so the DC is borrowed from NULL.
 std::vector<std::string> LoadCalls(const std::string& path, int load) {
@@ -202,7 +220,7 @@ TEST_F(ConvertCommand, CancelDoesNothingAtAll) {
 
 TEST_F(ConvertCommand, LoadsRendersNamesWritesAndGivesBackInThatOrder) {
   EXPECT_TRUE(dialog_.PressConvert());
-  EXPECT_EQ(state_.calls, Joined({{"GetOpenFileNameA"},
+  EXPECT_EQ(state_.calls, Joined({ChoseCalls("C:\\pics\\cat.bmp"),
                                   LoadCalls("C:\\pics\\cat.bmp", 1),
                                   {"GetPixel(memoryDC1) x6"},
                                   WriteCalls("C:\\pics\\cat.txt", 10, 1),
@@ -251,14 +269,16 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
   };
   const std::string path = "C:\\pics\\cat.bmp";
   const std::vector<Case> cases = {
-      {"the file is no bitmap the system can load",
-       [](World& w) { w.load_fails = true; },
-       L"无法将 C:\\pics\\cat.bmp 作为位图读取。",
-       MB_ICONSTOP,
-       {"GetOpenFileNameA", LoadCalls(path, 1)[0], "MessageBoxA"}},
-      {"the window's DC is not to be had", [](World& w) { w.get_dc_fails = true; },
+      {"the file is no bitmap the system can load", [](World& w) { w.load_fails = true; },
        L"无法将 C:\\pics\\cat.bmp 作为位图读取。", MB_ICONSTOP,
-       Joined({{"GetOpenFileNameA"},
+       Joined({ChoseCalls(path), {LoadCalls(path, 1)[0], "MessageBoxA"}})},
+      {"the decoder refuses the file, before the system sees it",
+       [](World& w) { w.check_refuses = true; }, L"无法将 C:\\pics\\cat.bmp 作为位图读取。",
+       MB_ICONSTOP, Joined({ChoseCalls(path), {"MessageBoxA"}})},
+      // A resource shortage, not the file's fault.
+      {"the window's DC is not to be had", [](World& w) { w.get_dc_fails = true; }, L"内存不足。",
+       MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
+       Joined({ChoseCalls(path),
                {LoadCalls(path, 1)[0], LoadCalls(path, 1)[1], LoadCalls(path, 1)[2]},
                {"DeleteObject(bitmap1)", "MessageBoxA"}})},
       {"the text does not fit in memory",
@@ -267,10 +287,10 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
          w.bitmap_height = 65536;
        },
        L"内存不足。", MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
-       Joined({{"GetOpenFileNameA"}, LoadCalls(path, 1), ReleaseCalls(1), {"MessageBoxA"}})},
+       Joined({ChoseCalls(path), LoadCalls(path, 1), ReleaseCalls(1), {"MessageBoxA"}})},
       {"memory runs out while the picture is read", [](World& w) { w.fault_at_pixel = 4; },
        L"内存不足。", MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
-       Joined({{"GetOpenFileNameA"},
+       Joined({ChoseCalls(path),
                LoadCalls(path, 1),
                {"GetPixel(memoryDC1) x5"},
                ReleaseCalls(1),
@@ -278,14 +298,14 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
       {"the output file may not be written",
        [](World& w) { w.files.create_error = ERROR_ACCESS_DENIED; },
        L"对 C:\\pics\\cat.txt 的存取被拒绝。", MB_ICONSTOP,
-       Joined({{"GetOpenFileNameA"},
+       Joined({ChoseCalls(path),
                LoadCalls(path, 1),
                {"GetPixel(memoryDC1) x6", "CreateFileA(C:\\pics\\cat.txt, 1, 3, 2)"},
                ReleaseCalls(1),
                {"MessageBoxA"}})},
       {"the disk takes only part of the text", [](World& w) { w.files.written_limit = 5; },
        L"写入 C:\\pics\\cat.txt 时磁盘已满。", MB_ICONSTOP,
-       Joined({{"GetOpenFileNameA"},
+       Joined({ChoseCalls(path),
                LoadCalls(path, 1),
                {"GetPixel(memoryDC1) x6"},
                WriteCalls("C:\\pics\\cat.txt", 10, 1),
@@ -297,7 +317,7 @@ TEST_F(ConvertCommand, EachFailureIsReportedAndGivesBackWhatWasBorrowed) {
          w.chosen_name = "cat.TXT";
        },
        L"无法转换 C:\\pics\\cat.TXT：输出的文本文件与它同名，会覆盖这个文件本身。", MB_ICONSTOP,
-       Joined({{"GetOpenFileNameA"},
+       Joined({ChoseCalls("C:\\pics\\cat.TXT"),
                LoadCalls("C:\\pics\\cat.TXT", 1),
                {"GetPixel(memoryDC1) x6"},
                ReleaseCalls(1),
@@ -333,7 +353,7 @@ TEST_F(ConvertCommand, APressAfterAFailureStartsAfresh) {
   EXPECT_TRUE(dialog_.PressConvert());
   // The second run loads anew (handles of load 2) and holds nothing of the
   // first.
-  EXPECT_EQ(state_.calls, Joined({{"GetOpenFileNameA"},
+  EXPECT_EQ(state_.calls, Joined({ChoseCalls("C:\\pics\\cat.bmp"),
                                   LoadCalls("C:\\pics\\cat.bmp", 2),
                                   {"GetPixel(memoryDC2) x6"},
                                   WriteCalls("C:\\pics\\cat.txt", 10, 2),

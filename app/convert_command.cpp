@@ -1,5 +1,6 @@
 // The convert command: the main dialog's button asks for a bitmap file,
-// converts it to its character picture and writes the text beside it.
+// checks it with the portable decoder, converts it to its character picture
+// and writes the text beside it.
 // Failures are not caught here: they leave the handler and the layer's
 // window procedure reports them (a file error with the cause's text naming
 // the output file, a bitmap that cannot be read naming the chosen file,
@@ -36,6 +37,9 @@ void CConvertDlg::OnConvert() {
   if (dialog.DoModal() != IDOK) return;
 
   const std::string chosen_path = dialog.GetPathName();
+  // What the tool refuses never reaches the system's loader, which would
+  // draw it as black, as garbage or as a placeholder and report success.
+  tessark::ActiveBitmapCheck()(chosen_path);
   // Holds the bitmap, the window's DC and the memory DC; an exception on
   // the way out gives them back in the same order as Release.
   tessark::BitmapRaster raster = tessark::LoadBitmapRaster(chosen_path, m_hWnd);

@@ -40,12 +40,21 @@ enum class Difference {
   // the end black (the top rows, for a file stored bottom-up); the decoder
   // refuses it rather than pass off a part of a picture as the whole.
   kSystemCutShortDecoderRefuses,
+  // The system loads a picture made of bytes that are not the file's pixels
+  // as its header describes them: colours out of the pixel bytes, pixels out
+  // of the header bytes or past the file's end. The decoder refuses the file.
+  // The system's picture differs from its reading of `twin`, the same file
+  // made sound (the palette cut to what fits, or the pixels where they
+  // belong), which shows that it did not use the file's own colours.
+  kSystemMisreadsDecoderRefuses,
 };
 
 struct Deliberate {
   const char* file;
   Difference difference;
-  const char* twin;  // kSystemBlackDecoderReads: the bottom-up file of the same picture
+  // kSystemBlackDecoderReads: the bottom-up file of the same picture;
+  // kSystemMisreadsDecoderRefuses: the sound file, or none.
+  const char* twin;
   const char* reason;
 };
 
@@ -89,6 +98,52 @@ const Deliberate kDeliberate[] = {
      "height 0: Wine makes a 1 x 1 black picture of it"},
     {"made/cut-in-pixels", Difference::kSystemCutShortDecoderRefuses, nullptr,
      "the file ends in the middle of its pixels"},
+    // Palettes that the header lists longer than the room before the pixels,
+    // and pixel data that starts inside the palette or the headers.
+    {"made/pal8-count-0-short-palette", Difference::kSystemMisreadsDecoderRefuses,
+     "made/pal8-short-palette-counted",
+     "256 entries listed, 20 before the pixels, entries past 20 used: the system takes their "
+     "colours from the pixel bytes"},
+    {"made/pal8-count-30-room-20", Difference::kSystemMisreadsDecoderRefuses,
+     "made/pal8-short-palette-counted", "30 entries listed, room for 20, entries past 20 used"},
+    {"made/pal1-count-0-one-entry", Difference::kSystemMisreadsDecoderRefuses,
+     "made/pal1-one-entry", "2 entries listed, 1 before the pixels, both used"},
+    {"made/pal4-offset-in-palette", Difference::kSystemMisreadsDecoderRefuses, nullptr,
+     "the pixel data starts at entry 8 of a 16-entry palette"},
+    {"made/core-pal4-offset-in-palette", Difference::kSystemMisreadsDecoderRefuses, nullptr,
+     "the pixel data starts at entry 8 of a 16-entry core palette"},
+    {"made/pal8-offset-in-header", Difference::kSystemMisreadsDecoderRefuses, "made/pal8-20",
+     "the pixel data offset points into the info header"},
+    {"made/pal8-offset-at-header-end-less-1", Difference::kSystemMisreadsDecoderRefuses,
+     "made/pal8-20", "the pixel data offset is one byte short of the header's end"},
+    {"made/pal8-offset-0-count-0", Difference::kSystemMisreadsDecoderRefuses, nullptr,
+     "offset 0 puts the pixels after 256 listed entries, past the file's end"},
+    {"made/pal8-offset-past-end", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "the pixel data offset lies past the file's end"},
+    // RLE streams the system reads none of, or only a part of.
+    {"made/rle8-size-0", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "RLE with an image size of 0: the system reads no data"},
+    {"made/rle4-size-0", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "RLE4 with an image size of 0"},
+    {"made/rle8-size-cuts-first-stretch", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "the image size ends the data before its first escape code"},
+    {"made/rle8-size-2", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "an image size of 2: one run, no escape code"},
+    {"made/rle8-no-data", Difference::kSystemBlackDecoderRefuses, nullptr, "RLE without data"},
+    {"made/rle8-odd-last-byte", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "a run, then a lone byte: the run's pixels wait for an escape code that never comes"},
+    {"made/rle8-literal-cut-on-top-row", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "a run, then a literal longer than the data left"},
+    {"made/rle8-literal-padding-missing", Difference::kSystemBlackDecoderRefuses, nullptr,
+     "a literal of odd length without its padding byte: the codes after it are read one "
+     "byte off and end without an escape code"},
+    {"made/rle8-no-end-on-top-row", Difference::kSystemCutShortDecoderRefuses, nullptr,
+     "the data ends in the top row without an escape code after its pixels: the system "
+     "leaves that row black"},
+    {"made/rle8-literal-cut-after-top-row-run", Difference::kSystemCutShortDecoderRefuses, nullptr,
+     "the top row's run is followed by a literal cut short"},
+    {"made/rle8-ends-before-top-row", Difference::kSystemCutShortDecoderRefuses, nullptr,
+     "the data ends, without an end code, before the top row"},
 };
 
 const Deliberate* FindDeliberate(const std::string& file) {
@@ -143,12 +198,13 @@ Reading ReadWithSystem(const std::string& path, HWND window) {
 }
 
 // Reads through pixel() and checks that the row access gives the same rows.
+// A file counts as loaded once every row was read: some faults show only in
+// the row that has them.
 Reading ReadWithDecoder(const std::vector<std::uint8_t>& bytes) {
   Reading r;
   const SpanSource source(bytes);
   try {
     const BmpImage image(source);
-    r.loaded = true;
     r.width = image.width();
     r.height = image.height();
     r.pixels = AllPixels(image);
@@ -158,6 +214,7 @@ Reading ReadWithDecoder(const std::vector<std::uint8_t>& bytes) {
       const auto start = r.pixels.begin() + static_cast<std::ptrdiff_t>(y) * r.width;
       EXPECT_TRUE(std::equal(row.begin(), row.end(), start)) << "ReadRow differs at row " << y;
     }
+    r.loaded = true;
   } catch (const BmpError& e) {
     r.refusal = e.what();
     EXPECT_FALSE(r.refusal.empty()) << "a refusal without a reason";
@@ -379,6 +436,94 @@ std::vector<MadeFile> MadeFiles() {
       Rle(4, 3, RleStream(4).Run(9, 0x12).Delta(0, 5).Run(4, 0x34).EndOfBitmap()));
   add("rle8-topdown", Rle(8, -6, Stream(8)));
 
+  // Palettes against the room before the pixel data. Indices run to 40 over
+  // 20 written entries unless the name says otherwise.
+  const auto pal8_room = [](std::uint32_t range, const std::function<void(BmpRecipe&)>& change) {
+    BmpRecipe recipe = Paletted(K::kInfo40, 8, 9, 6, 20, range);
+    change(recipe);
+    return recipe;
+  };
+  add("pal8-20", pal8_room(20, [](BmpRecipe&) {}));
+  add("pal8-short-palette-counted", pal8_room(40, [](BmpRecipe&) {}));  // black past 20
+  add("pal8-count-0-short-palette", pal8_room(40, [](BmpRecipe& r) { r.colors_used = 0; }));
+  add("pal8-count-0-only-fitting-entries-used",
+      pal8_room(20, [](BmpRecipe& r) { r.colors_used = 0; }));
+  add("pal8-count-30-room-20", pal8_room(40, [](BmpRecipe& r) { r.colors_used = 30; }));
+  add("pal8-count-300-only-fitting-entries-used",
+      pal8_room(20, [](BmpRecipe& r) { r.colors_used = 300; }));
+  add("pal8-gap-after-palette", pal8_room(40, [](BmpRecipe& r) { r.gap_before_pixels = 12; }));
+  add("pal8-offset-0", pal8_room(40, [](BmpRecipe& r) { r.off_bits = 0; }));
+  add("pal8-offset-0-count-0", pal8_room(20, [](BmpRecipe& r) {
+        r.off_bits = 0;
+        r.colors_used = 0;
+      }));
+  add("pal8-offset-in-header", pal8_room(20, [](BmpRecipe& r) { r.off_bits = 30; }));
+  add("pal8-offset-at-header-end-less-1", pal8_room(20, [](BmpRecipe& r) { r.off_bits = 53; }));
+  add("pal8-offset-past-end", pal8_room(20, [](BmpRecipe& r) { r.off_bits = 5000; }));
+  BmpRecipe pal1_short = Paletted(K::kInfo40, 1, 13, 5, 1, 2);
+  pal1_short.colors_used = 0;
+  add("pal1-count-0-one-entry", pal1_short);
+  BmpRecipe pal4_in_palette = Paletted(K::kInfo40, 4, 11, 5, 16, 16);
+  pal4_in_palette.off_bits = 14 + 40 + 8 * 4;
+  add("pal4-offset-in-palette", pal4_in_palette);
+  BmpRecipe core_in_palette = Paletted(K::kCore12, 4, 11, 5, 16, 16);
+  core_in_palette.off_bits = 14 + 12 + 8 * 3;
+  add("core-pal4-offset-in-palette", core_in_palette);
+
+  // RLE streams against their size field, their escape codes and the rows.
+  const auto rle8 = [](std::int32_t height, const RleStream& stream,
+                       const std::function<void(BmpRecipe&)>& change) {
+    BmpRecipe recipe = Rle(8, height, stream);
+    change(recipe);
+    return recipe;
+  };
+  const auto none = [](BmpRecipe&) {};
+  add("rle8-size-0", rle8(6, Stream(8), [](BmpRecipe& r) { r.size_image = 0; }));
+  BmpRecipe rle4_size_0 = Rle(4, 6, Stream(4));
+  rle4_size_0.size_image = 0;
+  add("rle4-size-0", rle4_size_0);
+  add("rle8-size-cuts-first-stretch", rle8(6, Stream(8), [](BmpRecipe& r) { r.size_image = 10; }));
+  add("rle8-size-2", rle8(6, Stream(8), [](BmpRecipe& r) { r.size_image = 2; }));
+  add("rle8-size-past-file-end", rle8(6, Stream(8), [](BmpRecipe& r) { r.size_image = 1000; }));
+  add("rle8-no-data", rle8(2, RleStream(8), none));
+  add("rle8-end-of-bitmap-only", rle8(2, RleStream(8).EndOfBitmap(), none));
+  add("rle8-data-after-end-of-bitmap",
+      rle8(2, RleStream(8).Run(3, 3).EndOfBitmap().Run(9, 4), none));
+  add("rle8-odd-last-byte", rle8(1, RleStream(8).Run(2, 2).Raw({7}), none));
+  add("rle8-literal-cut-on-top-row", rle8(1, RleStream(8).Run(2, 2).Raw({0, 9, 1, 2, 3}), none));
+  add("rle8-literal-padding-missing",
+      rle8(1, RleStream(8).Raw({0, 3, 1, 2, 3}).Run(3, 4).EndOfBitmap(), none));
+  add("rle8-no-end-on-top-row", rle8(2, RleStream(8).Run(9, 1).EndOfLine().Run(9, 2), none));
+  add("rle8-literal-cut-after-top-row-run",
+      rle8(2, RleStream(8).Run(9, 1).EndOfLine().Run(2, 2).Raw({0, 9, 1, 2, 3}), none));
+  add("rle8-ends-before-top-row", rle8(3, RleStream(8).Run(9, 1).EndOfLine().Run(9, 2), none));
+  add("rle8-delta-cut-on-top-row", rle8(1, RleStream(8).Run(2, 2).Raw({0, 2, 1}), none));
+  add("rle8-end-of-line-past-top",
+      rle8(2, RleStream(8).Run(9, 1).EndOfLine().Run(9, 2).EndOfLine().Run(9, 3), none));
+  add("rle8-delta-to-top-row",
+      rle8(3, RleStream(8).Run(9, 1).Delta(0, 2).Run(4, 2).EndOfBitmap(), none));
+  add("rle8-run-past-row-end-without-end-of-line",
+      rle8(4, RleStream(8).Run(12, 4).Run(9, 5).EndOfBitmap(), none));
+  add("rle8-literal-past-row-end",
+      rle8(4,
+           RleStream(8).Run(5, 4).Literal({1, 2, 3, 4, 5, 6}).EndOfLine().Run(9, 5).EndOfBitmap(),
+           none));
+  add("rle4-literal-past-row-end", Rle(4, 4,
+                                       RleStream(4)
+                                           .Run(5, 4)
+                                           .Literal({1, 2, 3, 4, 5, 6, 7})
+                                           .EndOfLine()
+                                           .Run(9, 5)
+                                           .EndOfBitmap()));
+  add("rle4-run-past-row-end-from-odd-column",
+      Rle(4, 2, RleStream(4).Run(3, 0x12).Run(9, 0x34).EndOfLine().Run(9, 0x56).EndOfBitmap()));
+  add("rle8-indices-past-palette",
+      rle8(1, RleStream(8).Run(3, 2).Run(3, 30).Literal({1, 200, 25}).EndOfBitmap(), none));
+  add("rle8-count-0-only-fitting-entries-used", rle8(6, Stream(8), [](BmpRecipe& r) {
+        r.colors_used = 0;
+        r.palette.resize(160);  // entries up to 0x9A are used
+      }));
+
   BmpRecipe compression7 = Direct(K::kInfo40, 24, c::kRgb, 7, 5, mixed24);
   compression7.compression = 7;
   add("compression-7", compression7);
@@ -452,6 +597,17 @@ class CrossCheck : public ::testing::Test {
         EXPECT_TRUE(system.AllBlack()) << "the system reads this file now; the entry is stale";
         EXPECT_FALSE(decoder.loaded)
             << "the decoder reads it " << decoder.width << " x " << decoder.height;
+        break;
+      case Difference::kSystemMisreadsDecoderRefuses:
+        EXPECT_FALSE(decoder.loaded)
+            << "the decoder reads it " << decoder.width << " x " << decoder.height;
+        if (deliberate->twin != nullptr) {
+          const Reading twin = read_with_system(deliberate->twin);
+          ASSERT_TRUE(twin.loaded) << twin.refusal;
+          EXPECT_TRUE(system.width != twin.width || system.height != twin.height ||
+                      system.pixels != twin.pixels)
+              << "the system reads this file as " << deliberate->twin << "; the entry is stale";
+        }
         break;
       case Difference::kSystemCutShortDecoderRefuses:
         EXPECT_TRUE(system.RowsBlack(1)) << "the top row is not the black of missing data";

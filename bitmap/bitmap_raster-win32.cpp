@@ -11,19 +11,29 @@
 namespace tessark {
 namespace {
 
-std::string ErrorText(const std::string& path, BitmapLoadStep step, std::uint32_t code) {
+std::string ErrorText(const std::string& path, BitmapLoadStep step, std::uint32_t code,
+                      const std::string& cause) {
   std::string text = path + ": " + BitmapLoadError::Describe(step);
+  if (!cause.empty()) text += ": " + cause;
   if (code != 0) text += " (system error " + std::to_string(code) + ")";
   return text;
 }
 
 }  // namespace
 
-BitmapLoadError::BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code)
-    : std::runtime_error(ErrorText(path, step, system_code)),
+BitmapLoadError::BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code,
+                                 const std::string& cause)
+    : std::runtime_error(ErrorText(path, step, system_code, cause)),
       path_(std::move(path)),
       step_(step),
       system_code_(system_code) {}
+
+BitmapSurfaceError::BitmapSurfaceError(std::string path, BitmapLoadStep step,
+                                       std::uint32_t system_code)
+    : path_(std::move(path)),
+      step_(step),
+      system_code_(system_code),
+      message_(ErrorText(path_, step, system_code, {})) {}
 
 const char* BitmapLoadError::Describe(BitmapLoadStep step) noexcept {
   static constexpr const char* kTexts[] = {
@@ -31,6 +41,7 @@ const char* BitmapLoadError::Describe(BitmapLoadStep step) noexcept {
       "the window's drawing surface is not available",
       "no memory drawing surface can be created",
       "the bitmap cannot be selected into a drawing surface",
+      "the file is not a sound bitmap",
   };
   const auto index = static_cast<std::size_t>(step);
   return index < std::size(kTexts) ? kTexts[index] : kTexts[0];
@@ -98,13 +109,13 @@ BitmapRaster LoadBitmapRaster(const std::string& path, HWND window) {
 
   const HDC window_dc = calls.get_dc(window);
   if (window_dc == nullptr) {
-    throw BitmapLoadError(path, BitmapLoadStep::kGetWindowDc, calls.get_last_error());
+    throw BitmapSurfaceError(path, BitmapLoadStep::kGetWindowDc, calls.get_last_error());
   }
   raster.window_dc_ = WindowDc({window, window_dc});
 
   const HDC memory_dc = calls.create_compatible_dc(window_dc);
   if (memory_dc == nullptr) {
-    throw BitmapLoadError(path, BitmapLoadStep::kCreateMemoryDc, calls.get_last_error());
+    throw BitmapSurfaceError(path, BitmapLoadStep::kCreateMemoryDc, calls.get_last_error());
   }
   raster.memory_dc_ = MemoryDc(memory_dc);
 
@@ -112,7 +123,7 @@ BitmapRaster LoadBitmapRaster(const std::string& path, HWND window) {
   // bitmap, a blank page reported as success; it is refused instead.
   const HGDIOBJ previous = calls.select_object(memory_dc, loaded);
   if (previous == nullptr || previous == HGDI_ERROR) {
-    throw BitmapLoadError(path, BitmapLoadStep::kSelectBitmap, calls.get_last_error());
+    throw BitmapSurfaceError(path, BitmapLoadStep::kSelectBitmap, calls.get_last_error());
   }
   raster.selection_ = BitmapSelection({memory_dc, previous});
   return raster;

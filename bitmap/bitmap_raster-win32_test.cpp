@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -177,14 +178,26 @@ TEST_F(BitmapRasterCalls, EachFailureGivesBackWhatWasObtainedAndNamesTheFile) {
     state_ = Gdi{};
     state_.*c.fails = true;
     state_.last_error = ERROR_FILE_NOT_FOUND;
-    try {
-      static_cast<void>(LoadBitmapRaster(kPath, kTheWindow));
-      ADD_FAILURE() << "no error";
-    } catch (const BitmapLoadError& e) {
+    // Only the loader's own failure blames the file; a DC that cannot be had
+    // is a shortage of the system's resources, reported as out of memory
+    // (a std::bad_alloc).
+    const auto check = [&](const auto& e) {
       EXPECT_EQ(e.path(), kPath);
       EXPECT_EQ(e.step(), c.step);
       EXPECT_EQ(e.system_code(), 2u);
       EXPECT_STREQ(e.what(), c.message);
+    };
+    try {
+      static_cast<void>(LoadBitmapRaster(kPath, kTheWindow));
+      ADD_FAILURE() << "no error";
+    } catch (const BitmapLoadError& e) {
+      EXPECT_EQ(c.step, BitmapLoadStep::kLoadImage) << "blames the file";
+      EXPECT_EQ(e.ReportTextId(), static_cast<unsigned>(IDS_LAYER_BITMAP_UNREADABLE));
+      check(e);
+    } catch (const BitmapSurfaceError& e) {
+      static_assert(std::is_base_of_v<std::bad_alloc, BitmapSurfaceError>);
+      EXPECT_NE(c.step, BitmapLoadStep::kLoadImage);
+      check(e);
     }
     EXPECT_EQ(state_.calls, c.calls);
   }

@@ -12,6 +12,7 @@
 #include "platform/framework/layer_ids.h"
 #include "platform/framework/reportable.h"
 #include "platform/gdi_handles-win32.h"
+#include "platform/memory_exception.h"
 
 namespace tessark {
 
@@ -21,6 +22,7 @@ enum class BitmapLoadStep {
   kGetWindowDc,     // the window's DC could not be had
   kCreateMemoryDc,  // no memory DC compatible with the window's could be made
   kSelectBitmap,    // the bitmap could not be selected into the memory DC
+  kDecode,          // the portable decoder refused the file, before the system saw it
 };
 
 // A bitmap file that could not be loaded and read. Everything obtained
@@ -30,8 +32,10 @@ enum class BitmapLoadStep {
 class BitmapLoadError : public std::runtime_error, public ReportableFailure {
  public:
   // `system_code` is GetLastError right after the failing call, 0 when the
-  // system left none.
-  BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code);
+  // system left none; `cause` says more where there is more to say (the
+  // decoder's reason for refusing the file).
+  BitmapLoadError(std::string path, BitmapLoadStep step, std::uint32_t system_code,
+                  const std::string& cause = {});
 
   unsigned ReportTextId() const noexcept override { return IDS_LAYER_BITMAP_UNREADABLE; }
   std::string ReportSubject() const override { return path_; }
@@ -48,6 +52,28 @@ class BitmapLoadError : public std::runtime_error, public ReportableFailure {
   std::string path_;
   BitmapLoadStep step_;
   std::uint32_t system_code_;
+};
+
+// The system ran short of drawing surfaces while a loaded bitmap was being
+// set up for reading (steps kGetWindowDc, kCreateMemoryDc, kSelectBitmap): a
+// resource shortage, not the file's fault. It is a std::bad_alloc, so that
+// leaving a message handler it shows the layer's out-of-memory box instead
+// of blaming the file. Everything obtained before has been given back.
+class BitmapSurfaceError : public CMemoryException {
+ public:
+  BitmapSurfaceError(std::string path, BitmapLoadStep step, std::uint32_t system_code);
+
+  // As BitmapLoadError's: "<path>: <step's failure> (system error N)".
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& path() const noexcept { return path_; }
+  BitmapLoadStep step() const noexcept { return step_; }
+  std::uint32_t system_code() const noexcept { return system_code_; }
+
+ private:
+  std::string path_;
+  BitmapLoadStep step_;
+  std::uint32_t system_code_;
+  std::string message_;
 };
 
 // The Raster over a loaded bitmap. It holds the bitmap, the borrowed window
@@ -89,11 +115,26 @@ class BitmapRaster final : public Raster {
   std::int32_t height_ = 0;
 };
 
+// Reads the file at `path` (a full path in the ANSI code page) through the
+// portable decoder, as the tool reads it, and discards the pixels: what the
+// decoder refuses (a damaged file, one that the system would draw as black
+// or as garbage, a compressed picture past kDefaultMaxPixels) throws
+// BitmapLoadError(kDecode) naming the file and the cause, so that it never
+// reaches the system's loader; a file that cannot be read does too. Rows
+// are read in pieces of a fixed size, so memory stays bounded whatever the
+// file. std::bad_alloc passes through.
+void CheckBitmapFile(const std::string& path);
+
+// The check that the dialog program runs on a chosen file: CheckBitmapFile,
+// or a stand-in that a test puts here.
+using BitmapCheck = void (*)(const std::string& path);
+BitmapCheck& ActiveBitmapCheck();
+
 // Has the system load the file at `path` (a full path in the ANSI code page)
 // as a device-compatible bitmap at its stored size, borrows `window`'s DC,
 // and selects the bitmap into a memory DC compatible with it. `window` must
-// outlive the raster. Throws BitmapLoadError naming the file when a step
-// fails.
+// outlive the raster. Throws BitmapLoadError naming the file when the
+// system cannot load it, BitmapSurfaceError when a DC step fails.
 [[nodiscard]] BitmapRaster LoadBitmapRaster(const std::string& path, HWND window);
 
 }  // namespace tessark

@@ -36,6 +36,9 @@ enum class Fault {
   kNoMasks,
   kTruncatedPixels,
   kTruncatedRle,
+  kRleNoSize,
+  kCompressedTooLarge,
+  kPaletteOverlap,
   kShortRead,
 };
 
@@ -60,6 +63,13 @@ constexpr FaultText kFaultTexts[] = {
     {Fault::kNoMasks, "bit-field masks are all zero"},
     {Fault::kTruncatedPixels, "truncated pixel data at row {}"},
     {Fault::kTruncatedRle, "truncated RLE data at row {}"},
+    {Fault::kRleNoSize, "RLE data size is 0"},
+    {Fault::kCompressedTooLarge,
+     "compressed picture too large: {} x {} is more than {} pixels (--max-pixels N lifts the "
+     "bound)"},
+    {Fault::kPaletteOverlap,
+     "row {} uses palette entry {}, which lies inside the pixel data (the palette has room for "
+     "{})"},
     {Fault::kShortRead, "the file changed while it was read (at byte {})"},
 };
 
@@ -104,11 +114,10 @@ constexpr std::uint32_t kBiBitFields = 3;
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kLargestHeaderBytes = 124;
 constexpr std::size_t kMaskBytes = 12;
-// Uncompressed rows other than 24-bit ones are read and converted this many
-// bytes at a time, into a buffer on the reading thread's stack, so that
-// several threads can read rows at once however wide the picture (a
-// multiple of 4, so that every block starts on a pixel).
-constexpr std::size_t kBlockBytes = 16384;
+// Uncompressed rows are read and converted this many pixels at a time, so
+// the row buffer stays small however wide the picture (a multiple of 8, so
+// that every block starts on a byte).
+constexpr std::size_t kBlockPixels = 16384;
 
 // Swaps bytes i and i + 2 of a word for each byte i that `mask` selects.
 std::uint64_t SwapPairs(std::uint64_t w, std::uint64_t mask) {
@@ -236,17 +245,20 @@ Channel MakeChannel(std::uint32_t mask) {
   return c;
 }
 
-// A piece of an RLE picture: `count` pixels of stored row `row` (0 is the
-// bottom row) from column `x` on. A run repeats `value` (RLE4: alternating
-// its high and low nibble); a literal takes indices[at ..].
-struct Span {
-  std::uint32_t row;
-  std::uint32_t x;
-  std::uint32_t at;
-  std::uint8_t count;
-  std::uint8_t value;
-  bool literal;
+// Where decoding a stretch of an RLE picture starts: a code boundary at which
+// no pixel is waiting for the next escape code, so that decoding can begin
+// there with nothing carried over. `at` counts from the pixel data's start.
+struct RleMark {
+  std::uint64_t at = 0;
+  std::uint32_t row = 0;  // 0 is the bottom row
+  std::uint32_t x = 0;
 };
+
+// RLE pictures are decoded a block of whole rows at a time, at most this
+// many pixels (a single row when the rows are longer), from the mark of the
+// block's first row; so the marks and the block stay small whatever the
+// picture's size.
+constexpr std::size_t kRleBlockPixels = 65536;
 
 // Reads a byte range of the source front to back in chunks.
 class StreamReader {
@@ -299,19 +311,35 @@ struct BmpImage::State {
   std::uint64_t offset = 0;             // of the pixel data
   std::uint64_t row_bytes = 0;          // stored row, with padding
   std::size_t used_bytes = 0;           // the part of a row that holds pixels
-  std::vector<Span> spans;              // RLE: in stored-row order
-  std::vector<std::uint8_t> indices;    // RLE literals
+  // Palette entries that the header lists but that lie at or past the pixel
+  // data: the platform takes their colours from the pixel bytes, so a pixel
+  // that uses one is refused. Black past the listed entries is the
+  // platform's reading.
+  std::array<bool, 256> unfit{};
+  bool any_unfit = false;
+  std::uint32_t palette_room = 0;
+  std::uint64_t rle_bytes = 0;          // RLE: the stream's length
+  std::uint32_t block_rows = 1;         // RLE: rows decoded at a time
+  std::vector<RleMark> marks;           // RLE: one per block, from the bottom
+  mutable std::vector<RgbColor> block;  // RLE: the decoded block, top row first
+  mutable std::int64_t block_index = -1;
+  mutable std::vector<std::uint8_t> row_buffer;
   mutable std::vector<RgbColor> cached_row;
   mutable std::int32_t cached_y = -1;
 
-  void Parse(const ByteSource& src);
-  void DecodeRle(std::uint64_t stream_bytes);
-  void Read(std::int32_t y, RgbColor* out) const;
+  void Parse(const ByteSource& src, std::uint64_t max_compressed_pixels);
+  void ScanRle();
+  void WalkRle(const RleMark& from, std::uint32_t first_row, std::uint32_t stop_row,
+               std::uint32_t first_column, std::uint32_t columns, RgbColor* out,
+               std::vector<RleMark>* record) const;
+  void CheckIndex(std::uint32_t row, std::uint8_t index) const;
+  void Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const;
   void Convert(const std::uint8_t* in, std::size_t n, RgbColor* out) const;
-  void ReadRle(std::int32_t y, RgbColor* out) const;
+  void CheckIndices(const std::uint8_t* in, std::size_t n, std::int32_t y) const;
+  void ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const;
 };
 
-void BmpImage::State::Parse(const ByteSource& src) {
+void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_pixels) {
   source = &src;
   const std::uint64_t file_size = src.size();
   std::array<std::uint8_t, kFileHeaderBytes + kLargestHeaderBytes + 16> head{};
@@ -376,6 +404,11 @@ void BmpImage::State::Parse(const ByteSource& src) {
   }
   const bool rle = compression == kBiRle8 || compression == kBiRle4;
   if (rle && top_down) Refuse(Fault::kTopDownRle);
+  // A few bytes of RLE can claim any size; the bound is checked before
+  // anything is decoded.
+  if (rle && uw * uh > max_compressed_pixels) {
+    Refuse(Fault::kCompressedTooLarge, {Num(w), Num(h), Num(max_compressed_pixels)});
+  }
   width = static_cast<std::int32_t>(w);
   height = static_cast<std::int32_t>(h);
 
@@ -413,17 +446,21 @@ void BmpImage::State::Parse(const ByteSource& src) {
     offset = off_bits;
   }
 
-  // The palette: as many entries as the header says, at most what the depth
-  // can index, and only those that lie before the pixel data.
+  // The palette: as many entries as the header lists, at most what the depth
+  // can index. Those that lie before the pixel data are read; the others
+  // are unfit.
   if (bits <= 8) {
     std::uint64_t count = 1U << bits;
     if (colors_used != 0 && colors_used < count) count = colors_used;
-    count = std::min<std::uint64_t>(count, (offset - palette_start) / entry);
+    const std::uint64_t room = std::min<std::uint64_t>(count, (offset - palette_start) / entry);
+    palette_room = static_cast<std::uint32_t>(room);
+    for (std::uint64_t i = room; i < count; ++i) unfit[static_cast<std::size_t>(i)] = true;
+    any_unfit = room < count;
     std::array<std::uint8_t, 256 * 4> raw{};
     const std::size_t read =
-        src.ReadAt(palette_start, raw.data(), static_cast<std::size_t>(count * entry));
-    count = std::min<std::uint64_t>(count, read / entry);
-    for (std::size_t i = 0; i < count; ++i) {
+        src.ReadAt(palette_start, raw.data(), static_cast<std::size_t>(room * entry));
+    const std::size_t have = std::min<std::size_t>(static_cast<std::size_t>(room), read / entry);
+    for (std::size_t i = 0; i < have; ++i) {
       const std::uint8_t* e = &raw[i * entry];
       palette[i] = RgbColor{e[2], e[1], e[0]};
     }
@@ -431,9 +468,13 @@ void BmpImage::State::Parse(const ByteSource& src) {
 
   if (rle) {
     layout = Layout::kRle;
-    std::uint64_t stream = file_size > offset ? file_size - offset : 0;
-    if (size_image != 0 && size_image < stream) stream = size_image;
-    DecodeRle(stream);
+    // The platform reads as many bytes as the size field says, and with a
+    // size of 0 none at all.
+    if (size_image == 0) Refuse(Fault::kRleNoSize);
+    const std::uint64_t have = file_size > offset ? file_size - offset : 0;
+    rle_bytes = std::min<std::uint64_t>(size_image, have);
+    block_rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kRleBlockPixels / uw, 1, uh));
+    ScanRle();
     return;
   }
 
@@ -459,114 +500,187 @@ void BmpImage::State::Parse(const ByteSource& src) {
     const std::uint64_t missing = top_down ? complete : uh - 1 - complete;
     Refuse(Fault::kTruncatedPixels, {Num(missing)});
   }
+  row_buffer.resize(std::min<std::size_t>(used_bytes, kBlockPixels * bits / 8));
 }
 
-// Decodes the stream as the platform does: runs and literals stop at the
+void BmpImage::State::CheckIndex(std::uint32_t row, std::uint8_t index) const {
+  if (unfit[index]) {
+    Refuse(Fault::kPaletteOverlap,
+           {Num(static_cast<std::uint32_t>(height) - 1 - row), Num(index), Num(palette_room)});
+  }
+}
+
+// The stream read as the platform reads it: runs and literals stop at the
 // row's end, a delta stops at the row's end too, moving past the top row
-// ends the picture, and so do end-of-bitmap and the end of the data.
-// Pixels never set stay black. A stream that ends, without an end-of-bitmap
-// code, before reaching the top row is refused as cut short.
-void BmpImage::State::DecodeRle(std::uint64_t stream_bytes) {
+// ends the picture, and so do end-of-bitmap and the end of the data. The
+// pixels of a stretch of codes count only once an escape code (end of line,
+// delta or end of bitmap) follows them; the platform leaves the pixels of a
+// last stretch that the data's end cuts off black. Pixels never set are
+// black.
+//
+// With `record` this is the scan made on opening: it records where each
+// block starts, checks palette indices, and refuses a stream that ends (without
+// an end-of-bitmap code) before the top row or in a stretch whose pixels
+// are still waiting, since the platform then shows only a part of the file's
+// picture, or none. Else it paints stored rows first_row ..
+// stop_row - 1 into out, the top one of them first, and stops at stop_row.
+void BmpImage::State::WalkRle(const RleMark& from, std::uint32_t first_row, std::uint32_t stop_row,
+                              std::uint32_t first_column, std::uint32_t columns, RgbColor* out,
+                              std::vector<RleMark>* record) const {
   const auto w = static_cast<std::uint32_t>(width);
   const auto rows = static_cast<std::uint32_t>(height);
   const bool four = bits == 4;
-  StreamReader in(*source, offset, offset + stream_bytes);
-  std::uint32_t x = 0;
-  std::uint32_t row = 0;
-  while (true) {
+  const bool scan = record != nullptr;
+  StreamReader in(*source, offset + from.at, offset + rle_bytes);
+  std::uint32_t x = from.x;
+  std::uint32_t row = from.row;
+  bool waiting = false;  // pixels set since the last escape code
+  const std::size_t blocks = (rows + block_rows - 1) / block_rows;
+  // A new row was reached with nothing waiting: the blocks that start at
+  // or below it begin here.
+  const auto mark = [&] {
+    if (!scan) return;
+    while (record->size() < blocks && record->size() * std::uint64_t{block_rows} <= row) {
+      record->push_back({rle_bytes - in.remaining(), row, x});
+    }
+  };
+  const auto paint = [&](std::uint32_t at, std::uint8_t index) {
+    if (row >= first_row && row < stop_row) {
+      if (at >= first_column && at - first_column < columns) {
+        out[static_cast<std::size_t>(stop_row - 1 - row) * columns + (at - first_column)] =
+            palette[index];
+      }
+    }
+  };
+  const auto ended = [&] {
+    if (!scan) return;
+    row = rows;
+    mark();
+  };
+  mark();
+  while (row < stop_row) {
     if (in.remaining() < 2) break;
     const std::uint8_t count = in.Next();
     const std::uint8_t data = in.Next();
     if (count != 0) {
-      const auto n = static_cast<std::uint8_t>(std::min<std::uint32_t>(count, w - x));
-      if (n > 0) spans.push_back(Span{row, x, 0, n, data, false});
+      const std::uint32_t n = std::min<std::uint32_t>(count, w - x);
+      const std::uint8_t pair[2] = {four ? static_cast<std::uint8_t>(data >> 4) : data,
+                                    four ? static_cast<std::uint8_t>(data & 0x0F) : data};
+      if (scan) {
+        if (n > 0) CheckIndex(row, pair[0]);
+        if (n > 1) CheckIndex(row, pair[1]);
+      } else {
+        for (std::uint32_t i = 0; i < n; ++i) paint(x + i, pair[i & 1]);
+      }
+      waiting = waiting || n > 0;
       x += n;
       continue;
     }
-    if (data == 0) {  // end of line
+    if (data < 3) waiting = false;  // an escape code
+    if (data == 0) {                // end of line
       x = 0;
-      if (++row >= rows) return;
+      if (++row >= rows) return ended();
+      mark();
     } else if (data == 1) {  // end of bitmap
-      return;
+      return ended();
     } else if (data == 2) {  // delta
       if (in.remaining() < 2) break;
       const std::uint8_t dx = in.Next();
       const std::uint8_t dy = in.Next();
       x = std::min<std::uint32_t>(x + dx, w);
       row += dy;
-      if (row >= rows) return;
+      if (row >= rows) return ended();
+      mark();
     } else {  // a literal of `data` pixels, padded to 2 bytes
       const std::uint32_t bytes = four ? (data + 1U) / 2 : data;
       if (in.remaining() < bytes) break;
-      const auto n = static_cast<std::uint8_t>(std::min<std::uint32_t>(data, w - x));
-      const auto at = static_cast<std::uint32_t>(indices.size());
-      std::uint32_t taken = 0;
+      const std::uint32_t n = std::min<std::uint32_t>(data, w - x);
       for (std::uint32_t i = 0; i < bytes; ++i) {
         const std::uint8_t b = in.Next();
-        if (four) {
-          if (taken < n) indices.push_back(static_cast<std::uint8_t>(b >> 4));
-          if (taken + 1 < n) indices.push_back(static_cast<std::uint8_t>(b & 0x0F));
-          taken += 2;
-        } else if (taken++ < n) {
-          indices.push_back(b);
+        const std::uint32_t p = four ? 2 * i : i;
+        const std::uint8_t first = four ? static_cast<std::uint8_t>(b >> 4) : b;
+        if (p < n) scan ? CheckIndex(row, first) : paint(x + p, first);
+        if (four && p + 1 < n) {
+          const auto second = static_cast<std::uint8_t>(b & 0x0F);
+          scan ? CheckIndex(row, second) : paint(x + p + 1, second);
         }
       }
       if (bytes % 2 != 0) in.Skip(1);
-      if (n > 0) spans.push_back(Span{row, x, at, n, 0, true});
+      waiting = waiting || n > 0;
       x += n;
     }
   }
+  if (!scan || row >= stop_row) return;
+  // The data ran out.
   if (row + 1 < rows) Refuse(Fault::kTruncatedRle, {Num(rows - 1 - row)});
+  if (waiting) Refuse(Fault::kTruncatedRle, {Num(rows - 1 - row)});
+  ended();
 }
 
-void BmpImage::State::ReadRle(std::int32_t y, RgbColor* out) const {
+void BmpImage::State::ScanRle() {
+  const auto rows = static_cast<std::uint32_t>(height);
+  marks.reserve((rows + block_rows - 1) / block_rows);
+  WalkRle(RleMark{}, 0, rows, 0, 0, nullptr, &marks);
+}
+
+void BmpImage::State::ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const {
   const auto w = static_cast<std::size_t>(width);
-  std::fill(out, out + w, RgbColor{});
   const auto row = static_cast<std::uint32_t>(height - 1 - y);
-  auto it = std::lower_bound(spans.begin(), spans.end(), row,
-                             [](const Span& s, std::uint32_t r) { return s.row < r; });
-  for (; it != spans.end() && it->row == row; ++it) {
-    RgbColor* o = out + it->x;
-    if (it->literal) {
-      const std::uint8_t* from = indices.data() + it->at;
-      for (std::uint32_t i = 0; i < it->count; ++i) o[i] = palette[from[i]];
-    } else if (bits == 4) {
-      const RgbColor pair[2] = {palette[it->value >> 4], palette[it->value & 0x0F]};
-      for (std::uint32_t i = 0; i < it->count; ++i) o[i] = pair[i & 1];
-    } else {
-      std::fill(o, o + it->count, palette[it->value]);
-    }
+  const std::uint32_t b = row / block_rows;
+  const std::uint32_t first = b * block_rows;
+  const std::uint32_t stop =
+      std::min<std::uint32_t>(first + block_rows, static_cast<std::uint32_t>(height));
+  if (block_rows == 1) {
+    std::fill(out, out + n, RgbColor{});
+    WalkRle(marks[b], first, stop, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(n),
+            out, nullptr);
+    return;
   }
+  if (block_index != b) {
+    block.assign(static_cast<std::size_t>(stop - first) * w, RgbColor{});
+    block_index = -1;
+    WalkRle(marks[b], first, stop, 0, static_cast<std::uint32_t>(w), block.data(), nullptr);
+    block_index = b;
+  }
+  const RgbColor* from = block.data() + static_cast<std::size_t>(stop - 1 - row) * w + x0;
+  std::copy(from, from + n, out);
 }
 
-void BmpImage::State::Read(std::int32_t y, RgbColor* out) const {
+void BmpImage::State::Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const {
   if (layout == Layout::kRle) {
-    ReadRle(y, out);
+    ReadRle(y, x0, n, out);
     return;
   }
   const auto stored = static_cast<std::uint64_t>(top_down ? y : height - 1 - y);
-  const std::uint64_t row_at = offset + stored * row_bytes;
-  const auto w = static_cast<std::size_t>(width);
+  const std::uint64_t row_at = offset + stored * row_bytes + x0 * bits / 8;
   if (layout == Layout::kRgb24) {
     // The stored row is the colours with red and blue swapped: read it
     // straight into the output and swap there.
     static_assert(sizeof(RgbColor) == 3);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-    if (source->ReadAt(row_at, bytes, used_bytes) != used_bytes) {
-      Refuse(Fault::kTruncatedPixels, {Num(y)});
-    }
-    SwapRedBlue(bytes, w);
+    if (source->ReadAt(row_at, bytes, 3 * n) != 3 * n) Refuse(Fault::kTruncatedPixels, {Num(y)});
+    SwapRedBlue(bytes, n);
     return;
   }
-  std::array<std::uint8_t, kBlockBytes> buffer;
-  const std::size_t block_pixels = kBlockBytes * 8 / bits;
-  for (std::size_t x0 = 0; x0 < w; x0 += block_pixels) {
-    const std::size_t n = std::min(block_pixels, w - x0);
-    const std::size_t bytes = (n * bits + 7) / 8;
-    if (source->ReadAt(row_at + x0 * bits / 8, buffer.data(), bytes) != bytes) {
+  for (std::size_t done = 0; done < n; done += kBlockPixels) {
+    const std::size_t count = std::min(kBlockPixels, n - done);
+    const std::size_t bytes = (count * bits + 7) / 8;
+    if (source->ReadAt(row_at + done * bits / 8, row_buffer.data(), bytes) != bytes) {
       Refuse(Fault::kTruncatedPixels, {Num(y)});
     }
-    Convert(buffer.data(), n, out + x0);
+    if (any_unfit) CheckIndices(row_buffer.data(), count, y);
+    Convert(row_buffer.data(), count, out + done);
+  }
+}
+
+// Only for paletted rows whose palette has unfit entries.
+void BmpImage::State::CheckIndices(const std::uint8_t* in, std::size_t n, std::int32_t y) const {
+  const std::uint32_t per_byte = 8 / bits;
+  const std::uint32_t mask = (1U << bits) - 1;
+  for (std::size_t x = 0; x < n; ++x) {
+    const std::uint32_t shift = 8 - bits * (1 + static_cast<std::uint32_t>(x % per_byte));
+    const auto index = static_cast<std::uint8_t>((in[x / per_byte] >> shift) & mask);
+    if (unfit[index]) CheckIndex(static_cast<std::uint32_t>(height - 1 - y), index);
   }
 }
 
@@ -607,8 +721,9 @@ void BmpImage::State::Convert(const std::uint8_t* in, std::size_t n, RgbColor* o
   }
 }
 
-BmpImage::BmpImage(const ByteSource& source) : state_(std::make_unique<State>()) {
-  state_->Parse(source);
+BmpImage::BmpImage(const ByteSource& source, std::uint64_t max_compressed_pixels)
+    : state_(std::make_unique<State>()) {
+  state_->Parse(source, max_compressed_pixels);
 }
 BmpImage::~BmpImage() = default;
 BmpImage::BmpImage(BmpImage&&) noexcept = default;
@@ -617,7 +732,14 @@ BmpImage& BmpImage::operator=(BmpImage&&) noexcept = default;
 std::int32_t BmpImage::width() const { return state_->width; }
 std::int32_t BmpImage::height() const { return state_->height; }
 
-void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const { state_->Read(y, out); }
+void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const {
+  state_->Read(y, 0, static_cast<std::size_t>(state_->width), out);
+}
+
+void BmpImage::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                           RgbColor* out) const {
+  state_->Read(y, static_cast<std::size_t>(x), static_cast<std::size_t>(count), out);
+}
 
 std::uint64_t BmpImage::StoredRowBytes() const {
   return state_->layout == State::Layout::kRle ? 0 : state_->row_bytes;
@@ -651,8 +773,11 @@ RowSource::StoredBlock BmpImage::ReadStoredRows(std::int32_t first, std::int32_t
   return {out + static_cast<std::uint64_t>(count - 1) * s.row_bytes, -stride};
 }
 
-void BmpImage::ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const {
-  state_->Convert(stored, static_cast<std::size_t>(state_->width), out);
+void BmpImage::ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const {
+  const State& s = *state_;
+  const auto w = static_cast<std::size_t>(s.width);
+  if (s.any_unfit) s.CheckIndices(stored, w, y);
+  s.Convert(stored, w, out);
 }
 
 RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
@@ -660,7 +785,7 @@ RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
   if (y != s.cached_y) {
     s.cached_row.resize(static_cast<std::size_t>(s.width));
     s.cached_y = -1;
-    s.Read(y, s.cached_row.data());
+    s.Read(y, 0, s.cached_row.size(), s.cached_row.data());
     s.cached_y = y;
   }
   return s.cached_row[static_cast<std::size_t>(x)];

@@ -423,9 +423,9 @@ const RleCase kRle[] = {
        for (std::uint8_t i = 1; i <= 5; ++i) r.Run(i, i).EndOfLine();
      },
      {"4444..", "333...", "22....", "1....."}},
-    {"a stream that ends on the top row needs no end code",
+    {"a stream that ends on the top row after an escape code needs no end code",
      8,
-     [](RleStream& r) { r.EndOfLine().EndOfLine().EndOfLine().Run(2, 9); },
+     [](RleStream& r) { r.EndOfLine().EndOfLine().EndOfLine().Run(2, 9).Delta(1, 0); },
      {"99....", "......", "......", "......"}},
     {"indices past the palette read as black",
      8,
@@ -472,7 +472,7 @@ TEST(BmpDecoder, DecodesRleStreamsAsThePlatformDoes) {
   }
 }
 
-TEST(BmpDecoder, RleStreamLengthIsTheFileRestOrTheHeaderSize) {
+TEST(BmpDecoder, RleStreamLengthIsTheHeaderSizeUpToTheFileEnd) {
   RleStream stream(8);
   stream.Run(3, 1).EndOfLine().Run(3, 2).EndOfLine().EndOfBitmap();
   BmpRecipe recipe;
@@ -485,12 +485,187 @@ TEST(BmpDecoder, RleStreamLengthIsTheFileRestOrTheHeaderSize) {
   const auto expected = [&](std::int32_t, std::int32_t y) {
     return recipe.palette[y == 0 ? 2 : 1];
   };
-  recipe.size_image = 0;  // unknown: the rest of the file
-  ExpectPicture(Decode(WriteBmp(recipe)), 3, 2, expected);
+  recipe.size_image = 0;  // the platform reads no data at all
+  EXPECT_EQ(Decode(WriteBmp(recipe)).error, "RLE data size is 0");
   recipe.size_image = 1000;  // past the file's end: the rest of the file
   ExpectPicture(Decode(WriteBmp(recipe)), 3, 2, expected);
   recipe.size_image = 2;  // ends inside the stream, before the top row
   EXPECT_EQ(Decode(WriteBmp(recipe)).error, "truncated RLE data at row 1");
+}
+
+// An RLE picture may claim any size in a few bytes: past the bound it is
+// refused before anything is decoded, with the option that lifts it named.
+TEST(BmpDecoder, RlePicturesPastThePixelBoundAreRefused) {
+  BmpRecipe recipe;
+  recipe.width = 1 << 15;
+  recipe.height = 1 << 15;  // 2^30 pixels in a file of a few dozen bytes
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bc::kRle8;
+  recipe.palette = TestPalette(2);
+  recipe.pixel_data = RleStream(8).Run(5, 1).EndOfBitmap().bytes();
+  const Bytes huge = WriteBmp(recipe);
+  EXPECT_EQ(Decode(huge).error, "compressed picture too large: 32768 x 32768 is more than " +
+                                    std::to_string(kDefaultMaxPixels) +
+                                    " pixels (--max-pixels N lifts the bound)");
+
+  recipe.width = 1000;
+  recipe.height = 1000;
+  const Bytes file = WriteBmp(recipe);
+  const SpanSource source(file);
+  EXPECT_THROW(BmpImage(source, 999999), BmpError);
+  const BmpImage at_bound(source, 1000000);
+  EXPECT_EQ(at_bound.pixel(4, 999), recipe.palette[1]);
+  EXPECT_EQ(at_bound.pixel(5, 999), (RgbColor{}));
+
+  // Uncompressed pictures hold their own pixels: the bound is not theirs.
+  const Bytes plain = WritePal8(3, 2, TestPalette(2), {0, 1, 0, 1, 0, 1});
+  const SpanSource plain_source(plain);
+  EXPECT_EQ(BmpImage(plain_source, 1).width(), 3);
+}
+
+// A tall RLE picture is decoded a block of rows at a time from marks made
+// on opening: rows read in any order give the same picture, across block
+// starts that a delta jumps over and rows that start at a column past 0.
+TEST(BmpDecoder, TallRlePicturesReadTheSameInAnyOrder) {
+  constexpr std::int32_t kWidth = 3;
+  constexpr std::int32_t kRows = 200000;  // several blocks of rows
+  const std::vector<RgbColor> palette = TestPalette(8);
+  std::vector<int> expected(static_cast<std::size_t>(kWidth * kRows), -1);  // bottom row first
+  RleStream stream(8);
+  std::int32_t row = 0;
+  std::int32_t x = 0;
+  while (row < kRows) {
+    const auto value = static_cast<std::uint8_t>(1 + row % 7);
+    stream.Run(2, value);
+    for (std::int32_t i = x; i < std::min(x + 2, kWidth); ++i) {
+      expected[static_cast<std::size_t>(row * kWidth + i)] = value;
+    }
+    x = std::min(x + 2, kWidth);
+    // Now and then a delta up over many rows (over block starts, too),
+    // which keeps the column; otherwise the next line from column 0.
+    if (row % 300 == 17) {
+      stream.Delta(0, 250);
+      row += 250;
+    } else {
+      stream.EndOfLine();
+      ++row;
+      x = 0;
+    }
+  }
+  BmpRecipe recipe;
+  recipe.width = kWidth;
+  recipe.height = kRows;
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bc::kRle8;
+  recipe.palette = palette;
+  recipe.pixel_data = stream.bytes();
+  const Bytes file = WriteBmp(recipe);
+  const SpanSource source(file);
+  const BmpImage image(source);
+  const auto want = [&](std::int32_t px, std::int32_t y) {
+    const int v = expected[static_cast<std::size_t>((kRows - 1 - y) * kWidth + px)];
+    return v < 0 ? RgbColor{} : palette[static_cast<std::size_t>(v)];
+  };
+  std::vector<RgbColor> got(kWidth);
+  const auto check_row = [&](std::int32_t y) {
+    image.ReadRow(y, got.data());
+    for (std::int32_t px = 0; px < kWidth; ++px) {
+      if (got[static_cast<std::size_t>(px)] != want(px, y)) {
+        ADD_FAILURE() << "pixel " << px << "," << y;
+        return false;
+      }
+    }
+    return true;
+  };
+  for (std::int32_t y = 0; y < kRows; ++y) {
+    if (!check_row(y)) break;
+  }
+  for (std::int32_t y = kRows - 1; y >= 0; y -= 997) {
+    if (!check_row(y)) break;
+  }
+}
+
+// A part of a row reads as that part of the whole row, for every layout,
+// uncompressed rows past the decoder's block size and RLE rows both longer
+// and shorter than its block of rows.
+TEST(BmpDecoder, PartsOfRowsReadAsTheWholeRows) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const int depth : {1, 4, 8, 16, 24, 32}) {
+    const auto bits = static_cast<std::uint16_t>(depth);
+    BmpRecipe recipe;
+    recipe.width = 20011;
+    recipe.height = 2;
+    recipe.bits_per_pixel = bits;
+    if (bits <= 8) recipe.palette = TestPalette(1 << bits);
+    recipe.pixel_data = PackPixels(recipe.width, 2, bits, [](std::int32_t x, std::int32_t y) {
+      return static_cast<std::uint32_t>(x) * 2654435761U ^ static_cast<std::uint32_t>(y) * 40503U;
+    });
+    files.emplace_back(std::to_string(bits) + " bits", WriteBmp(recipe));
+  }
+  for (const std::int32_t width : {300, 70001}) {
+    RleStream stream(8);
+    for (int row = 0; row < 3; ++row) {
+      for (std::int32_t x = 0; x < width; x += 200) {
+        stream.Run(200, static_cast<std::uint8_t>(1 + (x / 200 + row) % 5));
+      }
+      stream.Delta(0, 1);
+    }
+    stream.EndOfBitmap();
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = 3;
+    recipe.bits_per_pixel = 8;
+    recipe.compression = bc::kRle8;
+    recipe.palette = TestPalette(6);
+    recipe.pixel_data = stream.bytes();
+    files.emplace_back("RLE " + std::to_string(width) + " wide", WriteBmp(recipe));
+  }
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const SpanSource source(file);
+    const BmpImage image(source);
+    const auto w = static_cast<std::size_t>(image.width());
+    std::vector<RgbColor> whole(w);
+    for (std::int32_t y = image.height() - 1; y >= 0; --y) {
+      image.ReadRow(y, whole.data());
+      for (const auto& [x, count] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+               {0, 1}, {8, 16385}, {16384, image.width() - 16384}, {image.width() - 3, 3}}) {
+        const std::int32_t from = x / 8 * 8;
+        const std::int32_t n = std::min(count, image.width() - from);
+        if (n <= 0) continue;  // a part that lies past a narrow row
+        std::vector<RgbColor> part(static_cast<std::size_t>(n));
+        image.ReadRowPart(y, from, n, part.data());
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + from))
+            << "row " << y << " from " << from << ", " << n << " pixels";
+      }
+    }
+  }
+}
+
+// As in uncompressed rows, an RLE pixel whose entry the header lists but
+// that lies inside the pixel data is refused, and only such a pixel.
+TEST(BmpDecoder, RlePixelsOfPaletteEntriesInsideThePixelDataAreRefused) {
+  BmpRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 2;
+  recipe.bits_per_pixel = 4;
+  recipe.compression = bc::kRle4;
+  recipe.palette = TestPalette(3);
+  recipe.colors_used = 0;  // all 16, of which 3 lie before the pixels
+  recipe.pixel_data =
+      RleStream(4).Run(4, 0x12).EndOfLine().Literal({0, 1, 2}).EndOfBitmap().bytes();
+  EXPECT_EQ(Decode(WriteBmp(recipe)).error, "");
+  recipe.pixel_data =
+      RleStream(4).Run(4, 0x12).EndOfLine().Literal({0, 1, 3}).EndOfBitmap().bytes();
+  EXPECT_EQ(Decode(WriteBmp(recipe)).error,
+            "row 0 uses palette entry 3, which lies inside the pixel data (the palette has room "
+            "for 3)");
+  recipe.pixel_data = RleStream(4).Run(1, 0x15).EndOfLine().EndOfBitmap().bytes();
+  EXPECT_EQ(Decode(WriteBmp(recipe)).error, "") << "a run of one pixel uses only its first index";
+  recipe.pixel_data = RleStream(4).Run(2, 0x15).EndOfLine().EndOfBitmap().bytes();
+  EXPECT_EQ(Decode(WriteBmp(recipe)).error,
+            "row 1 uses palette entry 5, which lies inside the pixel data (the palette has room "
+            "for 3)");
 }
 
 // ---------------------------------------------------------------------------
@@ -509,10 +684,15 @@ TEST(BmpDecoder, PaletteRules) {
     });
     return recipe;
   };
+  // Entries that the header lists but that lie inside the pixel data are
+  // read by the platform from the pixel bytes: a pixel that uses one is
+  // refused, while a picture that uses only the entries before its pixels
+  // decodes.
   struct Case {
     const char* name;
     BmpRecipe recipe;
     std::size_t entries;  // palette entries that count
+    const char* error = "";
   };
   std::vector<Case> cases;
   cases.push_back({"full palette", pal8(pal), 256});
@@ -520,7 +700,15 @@ TEST(BmpDecoder, PaletteRules) {
   {
     BmpRecipe s = pal8(TestPalette(4));
     s.colors_used = 0;  // "all 256", but only 4 lie before the pixels
-    cases.push_back({"short palette, count 0", s, 4});
+    cases.push_back({"short palette, count 0", s, 4,
+                     "row 0 uses palette entry 4, which lies inside the pixel data (the palette "
+                     "has room for 4)"});
+  }
+  {
+    BmpRecipe s = pal8(TestPalette(6));
+    s.colors_used = 0;  // as above, but no pixel uses an entry past the sixth
+    s.pixel_data = PackPixels(8, 1, 8, [](std::int32_t x, std::int32_t) { return x % 6; });
+    cases.push_back({"short palette, count 0, only its entries used", s, 6});
   }
   {
     BmpRecipe s = pal8(TestPalette(300));
@@ -539,7 +727,9 @@ TEST(BmpDecoder, PaletteRules) {
   {
     BmpRecipe s = pal8(TestPalette(3));
     s.colors_used = 256;  // but the pixels start after entry 2
-    cases.push_back({"palette cut off by the pixel data offset", s, 3});
+    cases.push_back({"palette cut off by the pixel data offset", s, 3,
+                     "row 0 uses palette entry 3, which lies inside the pixel data (the palette "
+                     "has room for 3)"});
   }
   {
     BmpRecipe s = pal8(pal);
@@ -549,12 +739,18 @@ TEST(BmpDecoder, PaletteRules) {
   {
     BmpRecipe s = pal8(TestPalette(5));
     s.header = BmpHeaderKind::kCore12;
-    cases.push_back({"core palette cut off by the pixel data", s, 5});
+    cases.push_back({"core palette cut off by the pixel data", s, 5,
+                     "row 0 uses palette entry 5, which lies inside the pixel data (the palette "
+                     "has room for 5)"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (*c.error != '\0') {
+      EXPECT_EQ(Decode(WriteBmp(c.recipe)).error, c.error);
+      continue;
+    }
     ExpectPicture(Decode(WriteBmp(c.recipe)), 8, 1, [&](std::int32_t x, std::int32_t) {
-      const std::uint8_t i = indices[static_cast<std::size_t>(x)];
+      const std::uint8_t i = c.recipe.pixel_data[static_cast<std::size_t>(x)];
       return i < c.entries ? c.recipe.palette[i] : RgbColor{};
     });
   }
@@ -796,7 +992,16 @@ TEST(BmpDecoder, RefusesMalformedFilesWithTheirReason) {
               r.Run(1, 1).Raw({0, 7, 1, 2});
             }),
        "truncated RLE data at row 3"},
-      {"RLE without data", Rle8(false, [](RleStream&) {}), "truncated RLE data at row 3"},
+      {"RLE without data", Rle8(false, [](RleStream&) {}), "RLE data size is 0"},
+      {"RLE whose last pixels no escape code follows",
+       Rle8(false, [](RleStream& r) { r.EndOfLine().EndOfLine().EndOfLine().Run(2, 1); }),
+       "truncated RLE data at row 0"},
+      {"RLE whose last literal is cut short on the top row",
+       Rle8(false,
+            [](RleStream& r) {
+              r.EndOfLine().EndOfLine().EndOfLine().Run(1, 1).Raw({0, 7, 1, 2});
+            }),
+       "truncated RLE data at row 0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.file).error, c.error) << c.name;
@@ -951,7 +1156,7 @@ TEST(BmpDecoder, BandsOfStoredRowsHoldWhatReadRowGives) {
                   converted[x] = RgbColor{stored[3 * x + 2], stored[3 * x + 1], stored[3 * x]};
                 }
               } else {
-                image.ConvertStoredRow(stored, converted.data());
+                image.ConvertStoredRow(first + i, stored, converted.data());
               }
               ASSERT_EQ(converted, row) << "rows " << first << " + " << count << ", row " << i;
             }

@@ -1,6 +1,5 @@
-// The rows of a decoded BMP file, which owns its image: rows that several
-// threads may read at once, and an uncompressed file's stored rows read a
-// band at a time.
+// The rows of a decoded BMP file, which owns its image: an uncompressed
+// file's stored rows are read a band at a time, from several threads at once.
 #pragma once
 
 #include "bitmap/bmp_decoder.h"
@@ -16,15 +15,18 @@ class BmpRows final : public RowSource {
   std::int32_t width() const override { return image_.width(); }
   std::int32_t height() const override { return image_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override { image_.ReadRow(y, out); }
-  bool ConcurrentReads() const override { return true; }
   std::uint64_t StoredRowBytes() const override { return image_.StoredRowBytes(); }
   StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
                              std::uint8_t* out) const override {
     return image_.ReadStoredRows(first, count, out);
   }
   bool StoredAsBgr() const override { return image_.StoredAsBgr(); }
-  void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const override {
-    image_.ConvertStoredRow(stored, out);
+  void ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const override {
+    image_.ConvertStoredRow(y, stored, out);
+  }
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                   RgbColor* out) const override {
+    image_.ReadRowPart(y, x, count, out);
   }
 
  private:

@@ -13,7 +13,9 @@ namespace tessark {
 
 std::unique_ptr<RowSource> OpenPictureRows(const ByteSource& source, const DecodeOptions& options) {
   const PictureFormat format = SniffPictureFormat(source);
-  if (format == PictureFormat::kBmp) return std::make_unique<BmpRows>(BmpImage(source));
+  if (format == PictureFormat::kBmp) {
+    return std::make_unique<BmpRows>(BmpImage(source, options.max_pixels));
+  }
   if (format == PictureFormat::kUnknown) RefusePicture(PictureFault::kNotPicture, "");
   DecodedRows decoded = OpenCodecRows(format, source, options);
   if (!options.orient) return std::move(decoded.rows);

@@ -9,7 +9,10 @@
 
 namespace tessark {
 
-// The default bound, lifted with --max-pixels.
+// The default bound, lifted with --max-pixels: 2^27, about 11585 x 11585.
+// The Windows loader of the dialog program loads RLE pictures of
+// 12000 x 12000 and fails from 12250 x 12250 on (measured under Wine, a
+// 32-bit process), so what the bound lets through the dialog program loads.
 inline constexpr std::uint64_t kDefaultMaxPixels = std::uint64_t{1} << 27;
 
 }  // namespace tessark

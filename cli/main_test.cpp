@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/pixel_limit.h"
 #include "core/memory_raster.h"
 #include "testing/bmp_fixture.h"
 #include "testing/test_files.h"
@@ -22,6 +23,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -45,6 +47,7 @@ struct ToolRun {
   int status = -1;
   std::string out;
   std::string err;
+  long peak_kb = -1;  // the tool's peak resident memory, where the system tells it
 };
 
 enum class Input { kNone, kFile, kPipe };
@@ -161,7 +164,9 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
     ::close(feed[1]);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  run.peak_kb = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif
   run.out = ReadAll(out_file);
@@ -578,6 +583,94 @@ TEST_F(ToolTest, ABigPictureGivesAFileTheBytesOfStandardOutput) {
       }
     }
   }
+}
+
+// A compressed picture past the pixel bound is refused, naming the option
+// that lifts the bound; under the bound it converts.
+TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
+  const auto rle = [](std::int32_t width, std::int32_t height) {
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.bits_per_pixel = 8;
+    recipe.compression = bmp_compression::kRle8;
+    recipe.palette = {{255, 255, 255}};
+    recipe.pixel_data = RleStream(8).Run(2, 0).EndOfBitmap().bytes();
+    return WriteBmp(recipe);
+  };
+  WriteAll(dir_ / "claims.bmp", rle(1 << 15, 1 << 15));  // 2^30 pixels in a hundred bytes
+  WriteAll(dir_ / "small.bmp", rle(40, 30));
+  const ToolRun huge = RunTool(dir_, {"claims.bmp"});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err, "claims.bmp: compressed picture too large: 32768 x 32768 is more than " +
+                          std::to_string(kDefaultMaxPixels) +
+                          " pixels (--max-pixels N lifts the bound)\n");
+  const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "-o", "-", "small.bmp"});
+  EXPECT_EQ(bound.status, 1);
+  EXPECT_NE(bound.err.find("more than 1199 pixels"), std::string::npos) << bound.err;
+  EXPECT_EQ(bound.out, "");
+  const ToolRun lifted = RunTool(dir_, {"--max-pixels", "1200", "-o", "-", "small.bmp"});
+  EXPECT_EQ(lifted.status, 0) << lifted.err;
+  EXPECT_EQ(lifted.out.substr(lifted.out.size() - 42), "  " + std::string(38, '#') + "\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"claims.bmp", "pic.bmp", "small.bmp"}));
+}
+
+// Memory stays bounded whatever a compressed file claims or holds: a file of
+// a hundred bytes claiming 2^30 pixels, one whose single row is as long as
+// the default bound allows (read and written in pieces), and 40 MB of
+// one-pixel runs (20 million of them, which a list of runs would hold at 16
+// bytes each).
+TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+  GTEST_SKIP() << "the peak resident memory is measured in the native build only";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+  constexpr long kBoundKb = 64 * 1024;
+  BmpRecipe claims;
+  claims.width = 1 << 30;
+  claims.height = 1;
+  claims.bits_per_pixel = 8;
+  claims.compression = bmp_compression::kRle8;
+  claims.palette = {{255, 255, 255}, {0, 0, 0}};
+  claims.pixel_data = RleStream(8).Run(3, 1).EndOfBitmap().bytes();
+  WriteAll(dir_ / "claims.bmp", WriteBmp(claims));
+
+  {
+    // Made and given back before the tool starts: a forked child's peak
+    // counts the pages it shares with this process until it runs the tool.
+    BmpRecipe runs = claims;
+    runs.width = 8000;
+    runs.height = 2500;
+    RleStream stream(8);
+    for (std::int32_t y = 0; y < runs.height; ++y) {
+      for (std::int32_t x = 0; x < runs.width; ++x) stream.Run(1, (x + y) % 2 == 0 ? 1 : 0);
+      stream.EndOfLine();
+    }
+    runs.pixel_data = stream.bytes();
+    WriteAll(dir_ / "runs.bmp", WriteBmp(runs));
+  }
+
+  BmpRecipe wide = claims;  // a single row of as many pixels as the default bound allows
+  wide.width = static_cast<std::int32_t>(kDefaultMaxPixels);
+  WriteAll(dir_ / "wide.bmp", WriteBmp(wide));
+
+  const ToolRun refused = RunTool(dir_, {"claims.bmp"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_LT(refused.peak_kb, kBoundKb);
+  const ToolRun counted = RunTool(dir_, {"--stats", "runs.bmp"});
+  EXPECT_EQ(counted.status, 0) << counted.err;
+  EXPECT_NE(counted.out.find("8000 x 2500 characters"), std::string::npos) << counted.out;
+  EXPECT_LT(counted.peak_kb, kBoundKb);
+  const ToolRun long_row = RunTool(dir_, {"--stats", "wide.bmp"});
+  EXPECT_EQ(long_row.status, 0) << long_row.err;
+  EXPECT_LT(long_row.peak_kb, kBoundKb);
+  const ToolRun written = RunTool(dir_, {"runs.bmp"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(fs::file_size(dir_ / "runs.txt"), 8002U * 2500U);
+  EXPECT_LT(written.peak_kb, kBoundKb);
 }
 
 TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {

@@ -93,7 +93,7 @@ class Bands {
         if (as_bgr_) {
           map_.MapBgrRow(row, width_, text);
         } else {
-          rows_.ConvertStoredRow(row, pixels);
+          rows_.ConvertStoredRow(first + i, row, pixels);
           map_.MapRow(pixels, width_, text);
         }
         std::memcpy(text + width_, line_end_.data(), line_end_.size());
@@ -140,7 +140,9 @@ void WriteFixedRows(const RowSource& rows, const CharMap& map, LineEnd line_end,
   Bands bands(rows, map, line_end, sink, options.block_bytes);
   unsigned threads =
       std::clamp<unsigned>(options.threads, 1, static_cast<unsigned>(std::max(bands.count(), 1)));
-  if (!rows.ConcurrentReads()) threads = 1;
+  // Stored rows may always be read from several threads; ReadRow only
+  // where the source says so.
+  if (rows.StoredRowBytes() == 0 && !rows.ConcurrentReads()) threads = 1;
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (unsigned i = 1; i < threads; ++i) {

@@ -26,7 +26,7 @@ class OffsetSink {
 struct FixedRowsOptions {
   // The most threads to convert on, the calling thread among them; fewer
   // when the picture has fewer bands, one when its rows cannot be read
-  // from several threads at once.
+  // from several threads at once (neither as stored rows nor by ReadRow).
   unsigned threads = 1;
   // About what one band's input and text take, per thread. A band is at
   // least one row.

@@ -62,7 +62,7 @@ class TestRows final : public RowSource {
   bool ConcurrentReads() const override { return true; }
   std::uint64_t StoredRowBytes() const override { return layout_ == Layout::kPixels ? 0 : stride_; }
   bool StoredAsBgr() const override { return layout_ != Layout::kStoredRgb; }
-  void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const override {
+  void ConvertStoredRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
     for (std::int32_t x = 0; x < width(); ++x, stored += 3)
       *out++ = {stored[0], stored[1], stored[2]};
   }

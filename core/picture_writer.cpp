@@ -1,5 +1,6 @@
 #include "core/picture_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -107,12 +108,25 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
   const RowFormatter formatter(style);
-  std::vector<RgbColor> pixels(static_cast<std::size_t>(width));
+  // A row longer than a piece is read and written a piece at a time; the
+  // characters of one pixel do not depend on its neighbours here.
+  const std::int32_t piece = std::min(width, kRowPiecePixels);
+  std::vector<RgbColor> pixels(static_cast<std::size_t>(piece));
   for (std::int32_t y = 0; y < height; ++y) {
-    if (width > 0) rows.ReadRow(y, pixels.data());
-    formatter.Write(pixels.data(), width, out);
+    for (std::int32_t x = 0; x < width; x += piece) {
+      const std::int32_t n = std::min(piece, width - x);
+      if (n == width) {
+        rows.ReadRow(y, pixels.data());
+      } else {
+        rows.ReadRowPart(y, x, n, pixels.data());
+      }
+      formatter.Write(pixels.data(), n, out);
+      for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), n);
+    }
+    if (width == 0) {
+      for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), 0);
+    }
     out.Append(line_end);
-    for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), width);
   }
   if (style.html) out.Append(HtmlPageEnd(style));
 }

@@ -48,7 +48,14 @@ void AppendPageChar(OutputBuffer& out, char c, bool html);
 std::string HtmlPageStart(const PictureStyle& style);
 std::string HtmlPageEnd(const PictureStyle& style);
 
-// Told about every row as soon as it is written, with the row's colours.
+// Characters without colour are read and written in pieces of at most this
+// many pixels, so that a row of any length takes a buffer of a fixed size
+// (3 MiB); narrower rows are read whole. (Coloured and dithered pictures go
+// through the cell writer, a whole row at a time.)
+inline constexpr std::int32_t kRowPiecePixels = 1 << 20;
+
+// Told about every row as soon as it is written, with the row's colours: a
+// row longer than kRowPiecePixels in several calls, a piece each, in order.
 class RowObserver {
  public:
   virtual ~RowObserver() = default;

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/memory_raster.h"
 
@@ -74,6 +76,64 @@ TEST(WritePicture, ColorCodesOncePerRunOfOneColour) {
   EXPECT_EQ(Write(picture, style),
             "\x1b[38;2;0;0;0m##\x1b[38;2;255;255;255m \x1b[0m\r\n"
             "\x1b[38;2;255;255;255m  \x1b[38;2;255;0;0mX\x1b[0m\r\n");
+}
+
+// The rows of a picture, with every read recorded: whole rows, or parts.
+class RecordingRows final : public RowSource {
+ public:
+  explicit RecordingRows(const Raster& picture) : rows_(picture) {}
+  std::int32_t width() const override { return rows_.width(); }
+  std::int32_t height() const override { return rows_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override {
+    ++whole;
+    rows_.ReadRow(y, out);
+  }
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                   RgbColor* out) const override {
+    parts.push_back({x, count});
+    rows_.ReadRowPart(y, x, count, out);
+  }
+
+  mutable int whole = 0;
+  mutable std::vector<std::pair<std::int32_t, std::int32_t>> parts;  // x, count
+
+ private:
+  RasterRows rows_;
+};
+
+// A row longer than a piece is read and written in pieces, with the same
+// text as a row read whole: plain text, and a page whose ramp is escaped.
+TEST(WritePicture, LongRowsGoInPiecesWithTheSameText) {
+  const std::int32_t width = kRowPiecePixels + 21;
+  const std::int32_t border = kRowPiecePixels - 3;  // the colour changes near the piece's end
+  MemoryRaster picture(width, 1, {0, 0, 0});
+  for (std::int32_t x = border; x < width; ++x) picture.set_pixel(x, 0, {255, 255, 255});
+  const std::vector<std::pair<std::int32_t, std::int32_t>> pieces = {{0, kRowPiecePixels},
+                                                                     {kRowPiecePixels, 21}};
+  {
+    const RecordingRows rows(picture);
+    StringSink sink;
+    OutputBuffer out(sink);
+    WritePicture(rows, PictureStyle{}, out);
+    out.Flush();
+    EXPECT_EQ(rows.whole, 0);
+    EXPECT_EQ(rows.parts, pieces);
+    EXPECT_TRUE(sink.text == DialogProgramText(picture)) << "the text differs";
+  }
+  {
+    PictureStyle style;
+    style.html = true;
+    style.map = CharMap("<&", false);
+    const RecordingRows rows(picture);
+    StringSink sink;
+    OutputBuffer out(sink);
+    WritePicture(rows, style, out);
+    out.Flush();
+    EXPECT_EQ(rows.parts, pieces);
+    std::string row;
+    for (std::int32_t x = 0; x < width; ++x) row += x < border ? "&lt;" : "&amp;";
+    EXPECT_NE(sink.text.find(row + "\r\n"), std::string::npos) << "the row differs";
+  }
 }
 
 TEST(WritePicture, HtmlPageEscapesTheRampAndTheTitle) {

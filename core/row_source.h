@@ -2,8 +2,10 @@
 // pipeline reads, whatever the picture comes from.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/raster.h"
 
@@ -33,7 +35,8 @@ class RowSource {
   };
   // Reads rows first .. first + count - 1 into `out`, which has room for
   // count * StoredRowBytes() bytes. Only where StoredRowBytes() is not 0;
-  // thread safety as for ReadRow.
+  // it and ConvertStoredRow may then be called from several threads at
+  // once, whatever ConcurrentReads() says of ReadRow.
   virtual StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
                                      std::uint8_t* out) const {
     (void)first, (void)count;
@@ -43,9 +46,23 @@ class RowSource {
   // bits), to be mapped straight from that order; otherwise each is turned
   // into colours by ConvertStoredRow.
   virtual bool StoredAsBgr() const { return false; }
-  // Writes the colours of one stored row into out[0] .. out[width() - 1].
-  virtual void ConvertStoredRow(const std::uint8_t* stored, RgbColor* out) const {
-    (void)stored, (void)out;
+  // Writes the colours of stored row `y` into out[0] .. out[width() - 1].
+  virtual void ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const {
+    (void)y, (void)stored, (void)out;
+  }
+  // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count - 1],
+  // so that a long row can be read in pieces of a fixed size; x is a
+  // multiple of 8. This one reads the whole row into a buffer of its own and
+  // copies the part; sources that can read a part by itself override it.
+  virtual void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                           RgbColor* out) const {
+    if (x == 0 && count == width()) {
+      ReadRow(y, out);
+      return;
+    }
+    std::vector<RgbColor> row(static_cast<std::size_t>(width()));
+    ReadRow(y, row.data());
+    std::copy(row.begin() + x, row.begin() + x + count, out);
   }
 };
 
@@ -58,8 +75,11 @@ class RasterRows final : public RowSource {
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) const override {
-    const std::int32_t width = raster_.width();
-    for (std::int32_t x = 0; x < width; ++x, ++out) {
+    ReadRowPart(y, 0, raster_.width(), out);
+  }
+  void ReadRowPart(std::int32_t y, std::int32_t from, std::int32_t count,
+                   RgbColor* out) const override {
+    for (std::int32_t x = from; x < from + count; ++x, ++out) {
       // Stored from one register: copied as a struct, the three-byte colour
       // goes through the stack in pieces that the processor cannot forward
       // to the wider load after them, which costs more than the call.

@@ -129,6 +129,62 @@ int main(int argc, char** argv) {
   save("cut", tessark::CutBmp(good, good.size() - 3));
   save("huge", tessark::PatchU32(tessark::PatchU32(good, tessark::bmp_offset::kWidth, 60000),
                                  tessark::bmp_offset::kHeight, 60000));
+
+  // Palettes against the room before the pixels: listed entries that lie in
+  // the pixel data, used or not; pixel data inside the palette.
+  other.colors_used = 0;  // all 256 listed, 4 before the pixels
+  save("palette_unfit_used", tessark::WriteBmp(other));
+  other.pixel_data = tessark::PackPixels(
+      4, 2, 8, [](std::int32_t x, std::int32_t) { return static_cast<std::uint32_t>(x % 4); });
+  save("palette_unfit_unused", tessark::WriteBmp(other));
+  other.colors_used.reset();
+  other.off_bits = 14 + 40 + 2 * 4;
+  save("offset_in_palette", tessark::WriteBmp(other));
+  other.off_bits.reset();
+
+  // RLE streams at their edges: a size field of 0 and one that cuts the
+  // stream, pixels that no escape code follows, a literal cut short, a
+  // delta over many rows, and a few bytes claiming a huge picture.
+  BmpRecipe rle;
+  rle.width = 5;
+  rle.height = 3;
+  rle.bits_per_pixel = 8;
+  rle.compression = bc::kRle8;
+  rle.palette = Palette(6);
+  rle.pixel_data = tessark::RleStream(8)
+                       .Run(2, 1)
+                       .EndOfLine()
+                       .Run(5, 2)
+                       .EndOfLine()
+                       .Run(1, 3)
+                       .EndOfBitmap()
+                       .bytes();
+  rle.size_image = 0;
+  save("rle_size0", tessark::WriteBmp(rle));
+  rle.size_image = 4;
+  save("rle_size_cut", tessark::WriteBmp(rle));
+  rle.size_image.reset();
+  rle.pixel_data = tessark::RleStream(8).Run(2, 1).EndOfLine().EndOfLine().Run(5, 2).bytes();
+  save("rle_no_escape_at_end", tessark::WriteBmp(rle));
+  rle.pixel_data =
+      tessark::RleStream(8).Run(2, 1).EndOfLine().EndOfLine().Raw({0, 9, 1, 2}).bytes();
+  save("rle_literal_cut", tessark::WriteBmp(rle));
+  rle.height = 70000;
+  rle.pixel_data = tessark::RleStream(8)
+                       .Run(3, 1)
+                       .Delta(1, 200)
+                       .Run(2, 2)
+                       .Delta(0, 255)
+                       .Delta(0, 255)
+                       .Run(5, 3)
+                       .EndOfLine()
+                       .Run(1, 4)
+                       .EndOfBitmap()
+                       .bytes();
+  save("rle_tall_deltas", tessark::WriteBmp(rle));
+  rle.width = 1 << 15;
+  rle.height = 1 << 15;
+  save("rle_claims_huge", tessark::WriteBmp(rle));
   std::printf("%d seeds in %s\n", written, dir.string().c_str());
   return 0;
 }

@@ -50,8 +50,13 @@ constexpr const char kStandardInputName[] = "standard input";
 // positioned source over it gets a duplicate of its handle.
 std::unique_ptr<ByteSource> SourceOver(HANDLE handle, FileHandle owned, std::string_view name) {
   if (GetFileType(handle) == FILE_TYPE_DISK) {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) ThrowLastError("GetFileSizeEx", name);
+    // GetFileSize rather than GetFileSizeEx, which came with Windows 2000. A
+    // low half of all ones is a size like any other unless an error is set.
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) ThrowLastError("GetFileSize", name);
+    const std::uint64_t size = std::uint64_t{high} << 32 | low;
     if (!owned) {
       HANDLE duplicate = INVALID_HANDLE_VALUE;
       if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &duplicate, 0, FALSE,
@@ -60,8 +65,7 @@ std::unique_ptr<ByteSource> SourceOver(HANDLE handle, FileHandle owned, std::str
       }
       owned.reset(duplicate);
     }
-    return PositionedSource(std::move(owned), static_cast<std::uint64_t>(size.QuadPart),
-                            std::string(name));
+    return PositionedSource(std::move(owned), size, std::string(name));
   }
   return std::make_unique<OwnedBytesSource>(ReadWhole(handle, name));
 }

@@ -111,20 +111,38 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
+namespace {
+
+// The work area of the monitor that shows `window`. The monitor calls came
+// with Windows 98 and 2000; on older systems, which have one screen, they
+// are missing and the work area is the screen's, so they are looked up
+// rather than imported.
+RECT WorkAreaOf(HWND window) {
+  using MonitorFromWindowCall = HMONITOR(WINAPI*)(HWND, DWORD);
+  using GetMonitorInfoCall = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+  const HMODULE user32 = ::GetModuleHandleA("user32.dll");
+  const auto monitor_from_window = reinterpret_cast<MonitorFromWindowCall>(reinterpret_cast<void*>(
+      user32 != nullptr ? ::GetProcAddress(user32, "MonitorFromWindow") : nullptr));
+  const auto get_monitor_info = reinterpret_cast<GetMonitorInfoCall>(reinterpret_cast<void*>(
+      user32 != nullptr ? ::GetProcAddress(user32, "GetMonitorInfoA") : nullptr));
+  RECT work{};
+  if (monitor_from_window != nullptr && get_monitor_info != nullptr) {
+    const HMONITOR monitor = monitor_from_window(window, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor != nullptr && get_monitor_info(monitor, &info)) return info.rcWork;
+  }
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+}  // namespace
+
 void CDialog::CentreWindow() {
   RECT dialog_rect;
   if (!::GetWindowRect(m_hWnd, &dialog_rect)) return;
   HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-  HMONITOR monitor =
-      ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  RECT work;
-  if (monitor != nullptr && ::GetMonitorInfoA(monitor, &info)) {
-    work = info.rcWork;
-  } else {
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  }
+  const RECT work = WorkAreaOf(owner != nullptr ? owner : m_hWnd);
   RECT over = work;
   if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
     ::GetWindowRect(owner, &over);

@@ -331,6 +331,63 @@ void ReadOnlyOutput(const fs::path& folder) {
     GTEST_SKIP() << "this user may write read-only files (the superuser under wine)";
 }
 
+// Files that the system's loader loads, as a placeholder, as black or as
+// garbage, but that the portable decoder refuses: the program checks each
+// file with the decoder first, so these get the bitmap box and no text. An
+// older text beside each must stay as it was.
+void WriteRefused(const fs::path& folder, const std::vector<std::uint8_t>& file) {
+  WriteBytes(folder / L"bad.bmp", file);
+  WriteBytes(folder / L"bad.txt", std::string("an older text that must stay\r\n"));
+}
+
+void CutAfter17Bytes(const fs::path& folder) {
+  WriteRefused(folder, CutBmp(Small().file, 17));  // the system: one "#"
+}
+
+void ZeroHeight(const fs::path& folder) {  // the system: a 1 x 1 black picture
+  WriteRefused(folder, PatchU32(Small().file, bmp_offset::kHeight, 0));
+}
+
+void PixelsInsideTheHeader(const fs::path& folder) {  // the system draws the header bytes
+  WriteRefused(folder, PatchU32(Small().file, bmp_offset::kOffBits, 30));
+}
+
+void PaletteEntriesInsideThePixels(const fs::path& folder) {
+  BmpRecipe recipe;
+  recipe.width = 8;
+  recipe.height = 2;
+  recipe.bits_per_pixel = 8;
+  recipe.palette = kFour;
+  recipe.colors_used = 0;  // all 256 listed, 4 before the pixels
+  recipe.pixel_data = PackPixels(8, 2, 8, [](std::int32_t x, std::int32_t) {
+    return static_cast<std::uint32_t>(x);  // entries 4 .. 7: colours out of the pixel bytes
+  });
+  WriteRefused(folder, WriteBmp(recipe));
+}
+
+BmpRecipe RleRecipe(std::int32_t width, std::int32_t height) {
+  BmpRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bmp_compression::kRle8;
+  recipe.palette = kFour;
+  recipe.pixel_data = RleStream(8).Run(3, 1).EndOfLine().Run(2, 2).EndOfBitmap().bytes();
+  return recipe;
+}
+
+void RleOfSizeZero(const fs::path& folder) {  // the system reads no data: all black
+  BmpRecipe recipe = RleRecipe(6, 3);
+  recipe.size_image = 0;
+  WriteRefused(folder, WriteBmp(recipe));
+}
+
+// A hundred bytes claiming 2^30 pixels: the system's loader would take
+// minutes at full speed on it; the check refuses it at once.
+void RleClaimingAHugePicture(const fs::path& folder) {
+  WriteRefused(folder, WriteBmp(RleRecipe(1 << 30, 1)));
+}
+
 // Every file below the folder with its bytes, to find anything changed.
 std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& folder) {
   std::vector<std::pair<std::string, std::string>> files;
@@ -398,15 +455,24 @@ constexpr UINT kWouldReplaceItself = IDS_LAYER_OUTPUT_IS_INPUT;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailsAndConvertsAgain,
-    testing::Values(FailCase{"NotABitmap", L"notes.bmp", &NotABitmap, kUnreadable, L"notes.bmp"},
-                    FailCase{"ATextFileTypedUnderTheBitmapFilter", L"notes.txt", &TextChosen,
-                             kUnreadable, L"notes.txt"},
-                    FailCase{"ABitmapNamedTxtWouldBeReplacedByItsOwnText", L"picture.txt",
-                             &BitmapNamedTxt, kWouldReplaceItself, L"picture.txt"},
-                    FailCase{"AFolderWhereTheTextGoes", L"cat.bmp", &DirectoryInTheWay,
-                             kAccessDenied, L"cat.txt"},
-                    FailCase{"AReadOnlyText", L"cat.bmp", &ReadOnlyOutput, kAccessDenied,
-                             L"cat.txt"}),
+    testing::Values(
+        FailCase{"NotABitmap", L"notes.bmp", &NotABitmap, kUnreadable, L"notes.bmp"},
+        FailCase{"ATextFileTypedUnderTheBitmapFilter", L"notes.txt", &TextChosen, kUnreadable,
+                 L"notes.txt"},
+        FailCase{"ABitmapNamedTxtWouldBeReplacedByItsOwnText", L"picture.txt", &BitmapNamedTxt,
+                 kWouldReplaceItself, L"picture.txt"},
+        FailCase{"AFolderWhereTheTextGoes", L"cat.bmp", &DirectoryInTheWay, kAccessDenied,
+                 L"cat.txt"},
+        FailCase{"AReadOnlyText", L"cat.bmp", &ReadOnlyOutput, kAccessDenied, L"cat.txt"},
+        FailCase{"AFileCutAfter17Bytes", L"bad.bmp", &CutAfter17Bytes, kUnreadable, L"bad.bmp"},
+        FailCase{"AHeightOfZero", L"bad.bmp", &ZeroHeight, kUnreadable, L"bad.bmp"},
+        FailCase{"PixelDataInsideTheHeader", L"bad.bmp", &PixelsInsideTheHeader, kUnreadable,
+                 L"bad.bmp"},
+        FailCase{"PaletteEntriesInsideThePixelData", L"bad.bmp", &PaletteEntriesInsideThePixels,
+                 kUnreadable, L"bad.bmp"},
+        FailCase{"RleWithAnImageSizeOfZero", L"bad.bmp", &RleOfSizeZero, kUnreadable, L"bad.bmp"},
+        FailCase{"RleClaimingTwoToTheThirtiethPixels", L"bad.bmp", &RleClaimingAHugePicture,
+                 kUnreadable, L"bad.bmp"}),
     CaseName());
 
 }  // namespace
