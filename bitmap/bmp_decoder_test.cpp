@@ -1170,6 +1170,40 @@ TEST(BmpDecoder, BandsOfStoredRowsHoldWhatReadRowGives) {
   EXPECT_EQ(BmpImage(source).StoredRowBytes(), 0u);
 }
 
+// A stored row is refused for a pixel of a palette entry inside the pixel
+// data, with ReadRow's words.
+TEST(BmpDecoder, StoredRowsRefuseUnfitPaletteEntriesAsReadRowDoes) {
+  BmpRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 2;
+  recipe.bits_per_pixel = 4;
+  recipe.palette = TestPalette(3);
+  recipe.colors_used = 0;  // all 16, of which 3 lie before the pixels
+  recipe.pixel_data = PackPixels(4, 2, 4, [](std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(y == 0 && x == 3 ? 3 : x % 3);
+  });
+  const Bytes file = WriteBmp(recipe);
+  const SpanSource source(file);
+  const BmpImage image(source);
+  Bytes band(static_cast<std::size_t>(2 * image.StoredRowBytes()));
+  const RowSource::StoredBlock block = image.ReadStoredRows(0, 2, band.data());
+  std::vector<RgbColor> row(4);
+  EXPECT_NO_THROW(image.ConvertStoredRow(1, block.first_row + block.stride, row.data()));
+  std::string from_read_row, from_stored_row;
+  try {
+    image.ReadRow(0, row.data());
+  } catch (const BmpError& e) {
+    from_read_row = e.what();
+  }
+  try {
+    image.ConvertStoredRow(0, block.first_row, row.data());
+  } catch (const BmpError& e) {
+    from_stored_row = e.what();
+  }
+  EXPECT_NE(from_read_row, "");
+  EXPECT_EQ(from_stored_row, from_read_row);
+}
+
 TEST(BmpDecoder, ABandOfAFileThatShrankNamesTheFirstRowLost) {
   const Bytes flat = Recipe24(kW, kH);  // bottom-up: row 0 is stored last
   const ShrinkingSource source(flat, flat.size() - 50);
