@@ -21,8 +21,13 @@ inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // The name that starts every message of the tool about a file or its
-// command line: "tessark: cat.bmp: not a BMP file".
+// command line: "tessark: cat.bmp: not a picture file".
 inline constexpr const char kProgramName[] = "tessark";
+
+// -j: the most files converted at once that may be asked for, and the most
+// that the default (one per processor) goes up to.
+inline constexpr unsigned kMaxJobs = 256;
+inline constexpr unsigned kMaxDefaultJobs = 8;
 
 // The name that stands for standard input (as FILE) or output (as -o).
 inline constexpr const char kStandardStreamName[] = "-";
@@ -49,6 +54,7 @@ struct Options {
   bool stats = false;
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
+  unsigned jobs = 0;                             // files converted at once; 0: the default
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };

@@ -16,10 +16,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
+#include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
 #include "platform/console.h"
+#include "platform/file_calls.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
 #include "platform/write_all.h"
@@ -27,21 +30,11 @@
 namespace tessark {
 namespace {
 
-// The temporary file to remove if a signal ends the process. Written only
-// while `g_interrupt_armed` is 0, read by the handler only while it is 1.
-char g_interrupt_path[PATH_MAX];
-volatile sig_atomic_t g_interrupt_armed = 0;
-
-void ArmInterruptCleanup(const std::string& path) {
-  if (path.size() >= sizeof g_interrupt_path) return;
-  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
-  g_interrupt_armed = 1;
-}
-
-void DisarmInterruptCleanup() { g_interrupt_armed = 0; }
+// The temporary files to remove if a signal ends the process.
+InterruptPaths g_interrupt_paths;
 
 extern "C" void RemoveOnSignal(int signal_number) {
-  if (g_interrupt_armed) ::unlink(g_interrupt_path);
+  g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
   ResetColorOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
@@ -152,7 +145,7 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
     file_.reset(OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file_) {
       temporary_ = std::move(name);
-      ArmInterruptCleanup(temporary_);
+      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
     } else if (errno != EEXIST || attempt >= 100) {
       ThrowOsError("open", errno, target_);
     }
@@ -185,13 +178,34 @@ StagedFile::~StagedFile() { Discard(); }
 void StagedFile::Discard() noexcept {
   file_.reset();
   if (direct_ || temporary_.empty()) return;
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   ::unlink(temporary_.c_str());
   temporary_.clear();
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  WriteAll(file_.get(), data, size, target_, ENOSPC);
+  WriteAll(file_.get(), data, size, target_, ENOSPC, ActiveFileCalls().write);
+}
+
+void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+  WriteAllAt(file_.get(), data, size, offset, target_, ENOSPC, ActiveFileCalls().pwrite);
+}
+
+bool StagedFile::Preallocate(std::uint64_t size) {
+  if (direct_ || size == 0) return false;
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    ThrowOsError("fallocate", EFBIG, target_);
+  }
+  int result;
+  do {
+    result = ActiveFileCalls().preallocate(file_.get(), static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return true;
+  // File systems that cannot set space aside say so in one of these ways;
+  // the file then grows as it is written.
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return false;
+  ThrowOsError("fallocate", errno, target_);
 }
 
 // The unnamed file gets a name: through /proc, which any user may use, or
@@ -202,7 +216,7 @@ void StagedFile::NameUnnamed() {
   for (unsigned attempt = 0;; ++attempt) {
     std::string name = TemporaryName(folder_, attempt);
     // Armed before the name exists, so that no moment has a name unarmed.
-    ArmInterruptCleanup(name);
+    interrupt_slot_ = g_interrupt_paths.Arm(name);
     if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         (errno == ENOENT &&
          ::linkat(file_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
@@ -210,7 +224,8 @@ void StagedFile::NameUnnamed() {
       return;
     }
     const int code = errno;
-    DisarmInterruptCleanup();
+    g_interrupt_paths.Disarm(interrupt_slot_);
+    interrupt_slot_ = -1;
     if (code != EEXIST || attempt >= 100) ThrowOsError("linkat", code, target_);
   }
 }
@@ -238,7 +253,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError("rename", code, target_);
   }
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   temporary_.clear();
 }
 
