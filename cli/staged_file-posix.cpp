@@ -129,11 +129,17 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   replaced_ = FollowLinks(target_);
   folder_ = FolderOf(replaced_);
 
-  // Created 0600, so that nobody else can open it meanwhile, whatever mode
-  // it ends up with.
+  // A named temporary file is created 0600, so that nobody else can open
+  // it meanwhile, whatever mode it ends up with. An unnamed one cannot be
+  // opened by anyone else, so for a new target it is created with its final
+  // mode, 0666 less the umask as the system applies it, which spares each
+  // file of a batch asking for the umask and setting the mode.
+  bool mode_set = false;
   if (staging == Staging::kUnnamedWhereSupported) {
     const std::string where = folder_.empty() ? "." : folder_;
-    file_.reset(OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    file_.reset(
+        OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, exists ? 0600 : 0666));
+    mode_set = file_ && !exists;
     // File systems (and kernels) without unnamed files say so in one of
     // these ways; any other failure is the folder's own.
     if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -154,6 +160,7 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   // The old file's mode, and its owner where we may give it (root may;
   // others may keep a group they belong to). Owner first: a change of owner
   // clears the set-user-ID and set-group-ID bits.
+  if (mode_set) return;
   mode_t mode = NewFileMode();
   if (exists) {
     mode = info.st_mode & 07777;
