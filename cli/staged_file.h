@@ -68,6 +68,7 @@ class StagedFile {
  private:
   void Discard() noexcept;
 #ifndef _WIN32
+  bool LinkUnnamed(const std::string& name) const;
   void NameUnnamed();
 #endif
 
