@@ -50,18 +50,37 @@ TEST(ScaledSize, RefusesASideBeyondTheLimit) {
 
 TEST(AreaAverageAxis, SharesOutPixelsByCoveredLength) {
   // Three pixels over two cells: the middle pixel is split in half.
-  const auto axis = AreaAverageRows::MakeAxis(3, 2);
-  EXPECT_EQ(axis.first, (std::vector<std::int32_t>{0, 1}));
-  EXPECT_EQ(axis.count, (std::vector<std::int32_t>{2, 2}));
-  EXPECT_EQ(axis.weight, (std::vector<std::uint64_t>{2, 1, 1, 2}));
-  // Every cell's weights add up to the number of pixels, whatever the ratio.
+  const AreaAverageRows::Axis axis{3, 2};
+  EXPECT_EQ(axis.First(0), 0);
+  EXPECT_EQ(axis.Last(0), 1);
+  EXPECT_EQ(axis.First(1), 1);
+  EXPECT_EQ(axis.Last(1), 2);
+  EXPECT_EQ(axis.Weight(0, 0), 2U);
+  EXPECT_EQ(axis.Weight(0, 1), 1U);
+  EXPECT_EQ(axis.Weight(1, 1), 1U);
+  EXPECT_EQ(axis.Weight(1, 2), 2U);
+  // Every cell's weights add up to the number of pixels, whatever the ratio;
+  // the cells cover the pixels in order, each pixel's start in CellOf.
   for (auto [pixels, cells] : {std::pair{7, 3}, {3, 7}, {1, 5}, {5, 1}, {1000, 999}}) {
-    const auto a = AreaAverageRows::MakeAxis(pixels, cells);
-    for (std::size_t i = 0; i < a.first.size(); ++i) {
+    const AreaAverageRows::Axis a{static_cast<std::uint64_t>(pixels),
+                                  static_cast<std::uint64_t>(cells)};
+    EXPECT_EQ(a.First(0), 0);
+    EXPECT_EQ(a.Last(cells - 1), pixels - 1);
+    for (std::int32_t i = 0; i < cells; ++i) {
       std::uint64_t sum = 0;
-      for (std::int32_t k = 0; k < a.count[i]; ++k)
-        sum += a.weight[a.offset[i] + static_cast<std::size_t>(k)];
+      for (std::int32_t s = a.First(i); s <= a.Last(i); ++s) {
+        EXPECT_GT(a.Weight(i, s), 0U) << pixels << "/" << cells << " cell " << i;
+        sum += a.Weight(i, s);
+      }
       EXPECT_EQ(sum, static_cast<std::uint64_t>(pixels)) << pixels << "/" << cells << " cell " << i;
+      if (i > 0) {
+        EXPECT_LE(a.First(i), a.Last(i - 1) + 1);
+      }
+    }
+    for (std::int32_t s = 0; s < pixels; ++s) {
+      const std::int32_t c = a.CellOf(s);
+      EXPECT_LE(a.First(c), s);
+      EXPECT_GE(a.Last(c), s);
     }
   }
 }
