@@ -51,8 +51,8 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
   return size;
 }
 
-AreaAverageRows::AreaAverageRows(const RowSource& source, PictureSize size)
-    : source_(source), size_(size), pieces_(source) {
+AreaAverageRows::AreaAverageRows(const RowSource& source, PictureSize size, std::int32_t piece)
+    : source_(source), size_(size), pieces_(source, piece) {
   if (source.width() <= 0 || source.height() <= 0 || size.width <= 0 || size.height <= 0) {
     throw std::invalid_argument("scaling needs a picture and a size of at least one pixel");
   }

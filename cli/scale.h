@@ -57,7 +57,9 @@ inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
 // for a source of more than kMaxScaledSourcePixels.
 class AreaAverageRows final : public RowSource {
  public:
-  AreaAverageRows(const RowSource& source, PictureSize size);
+  // Source rows are read in pieces of `piece` pixels (a multiple of 8;
+  // kRowPiecePixels but in tests).
+  AreaAverageRows(const RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
 
   std::int32_t width() const override { return size_.width; }
   std::int32_t height() const override { return size_.height; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/memory_raster.h"
@@ -157,6 +158,36 @@ TEST(AreaAverageRows, ReadsEverySourceRowOnceWhenReadInOrder) {
   for (std::int32_t y = 0; y < 3; ++y) scaled.ReadRow(y, out.data());
   EXPECT_EQ(rows.reads(), std::vector<int>(7, 1));
   EXPECT_EQ(out[0], (RgbColor{1, 2, 3}));
+}
+
+// Source rows read in pieces of 8 or 16 pixels give the cells of rows read
+// whole, shrinking and growing, at odd sizes and 1-pixel sides.
+TEST(AreaAverageRows, TheCellsDoNotDependOnWhereSourceRowsAreCut) {
+  for (auto [width, height] : {std::pair{1, 1}, {7, 3}, {9, 1}, {30, 5}, {41, 2}}) {
+    MemoryRaster picture(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+      for (std::int32_t x = 0; x < width; ++x) {
+        picture.set_pixel(x, y,
+                          {static_cast<std::uint8_t>(x * 37 + y), static_cast<std::uint8_t>(x * x),
+                           static_cast<std::uint8_t>(255 - y * 50)});
+      }
+    }
+    const RasterRows rows(picture);
+    for (PictureSize size : {PictureSize{1, 1}, {3, 2}, {13, 1}, {40, 7}, {width, height}}) {
+      const std::vector<RgbColor> whole = Scale(picture, size);
+      for (std::int32_t piece : {8, 16}) {
+        const AreaAverageRows scaled(rows, size, piece);
+        std::vector<RgbColor> out(static_cast<std::size_t>(size.width) *
+                                  static_cast<std::size_t>(size.height));
+        for (std::int32_t y = 0; y < size.height; ++y) {
+          scaled.ReadRow(
+              y, out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width));
+        }
+        EXPECT_EQ(out, whole) << width << " x " << height << " to " << size.width << " x "
+                              << size.height << ", pieces of " << piece;
+      }
+    }
+  }
 }
 
 }  // namespace

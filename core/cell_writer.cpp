@@ -221,13 +221,13 @@ class CellMaker {
 };
 
 void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& maker,
-                OutputBuffer& out, const std::vector<RowObserver*>& observers) {
+                OutputBuffer& out, const std::vector<RowObserver*>& observers, std::int32_t piece) {
   const std::int32_t height = rows.height();
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
-  RowPieces top(rows);
+  RowPieces top(rows, piece);
   std::optional<RowPieces> bottom;
-  if (maker.RowsPerLine() == 2) bottom.emplace(rows);
+  if (maker.RowsPerLine() == 2) bottom.emplace(rows, piece);
   LineWriter line(style.html, style.color ? style.depth : ColorDepth::k24Bit, out);
   std::vector<Cell> cells;
   for (std::int32_t y = 0; y < height; y += maker.RowsPerLine()) {
@@ -257,12 +257,14 @@ void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& mak
 }  // namespace
 
 void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                   const std::vector<RowObserver*>& observers) {
+                   const std::vector<RowObserver*>& observers, std::int32_t piece) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   if (style.dither && width > kMaxDitherWidth) throw std::length_error(kDitherWidthRefusal);
-  CellMaker maker(style, width, std::min(width, kRowPiecePixels));
+  // A dithered row goes whole: the error runs along all of it.
+  if (style.dither) piece = kMaxDitherWidth;
+  CellMaker maker(style, width, std::min(width, piece));
   try {
-    WriteLines(rows, style, maker, out, observers);
+    WriteLines(rows, style, maker, out, observers, piece);
   } catch (...) {
     // What went out may stop in the middle of a coloured line: end it with
     // a reset all the same, so that a terminal is never left coloured.

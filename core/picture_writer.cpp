@@ -98,13 +98,13 @@ class RowFormatter {
 }  // namespace
 
 void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                  const std::vector<RowObserver*>& observers) {
+                  const std::vector<RowObserver*>& observers, std::int32_t piece) {
   if (style.dither && rows.width() > kMaxDitherWidth) {
     throw std::length_error(kDitherWidthRefusal);
   }
   if (style.html) out.Append(HtmlPageStart(style));
   if (style.color || style.dither) {
-    WriteCellRows(rows, style, out, observers);
+    WriteCellRows(rows, style, out, observers, piece);
     if (style.html) out.Append(HtmlPageEnd(style));
     return;
   }
@@ -112,7 +112,7 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
   const std::string_view line_end = LineEndBytes(style.line_end);
   const RowFormatter formatter(style);
   // The characters of one pixel do not depend on its neighbours here.
-  RowPieces pieces(rows);
+  RowPieces pieces(rows, piece);
   for (std::int32_t y = 0; y < height; ++y) {
     bool empty = true;
     pieces.ForEach(y, [&](std::int32_t, const RgbColor* pixels, std::int32_t n) {

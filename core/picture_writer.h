@@ -67,7 +67,12 @@ class RowObserver {
 
 // Writes the whole picture of `rows` to `out`, top row first, each row
 // followed by the line end; the HTML page's frame around it. Does not flush.
+// Rows are read in pieces of `piece` pixels (a multiple of 8; smaller than
+// kRowPiecePixels only in tests, which show that the text does not depend on
+// it). Throws std::length_error for a dithered picture wider than
+// kMaxDitherWidth, before writing anything.
 void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                  const std::vector<RowObserver*>& observers = {});
+                  const std::vector<RowObserver*>& observers = {},
+                  std::int32_t piece = kRowPiecePixels);
 
 }  // namespace tessark

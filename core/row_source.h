@@ -41,15 +41,16 @@ class RowSource {
 inline constexpr std::int32_t kRowPiecePixels = 1 << 20;
 
 // Reads the rows of a source a piece at a time into one buffer of its own,
-// of kRowPiecePixels or the row's width, whichever is less.
+// of `piece` pixels (a multiple of 8; kRowPiecePixels but in tests) or the
+// row's width, whichever is less.
 class RowPieces {
  public:
-  explicit RowPieces(const RowSource& rows)
+  explicit RowPieces(const RowSource& rows, std::int32_t piece = kRowPiecePixels)
       : rows_(rows),
         width_(rows.width() > 0 ? rows.width() : 0),
-        pixels_(static_cast<std::size_t>(std::min(width_, kRowPiecePixels))) {}
+        pixels_(static_cast<std::size_t>(std::min(width_, piece))) {}
 
-  // The pixels in a piece: kRowPiecePixels, or the width if less.
+  // The pixels in a piece: `piece`, or the width if less.
   std::int32_t size() const { return static_cast<std::int32_t>(pixels_.size()); }
 
   // Pixels x .. x + count - 1 of row `y`, count at most size(); valid until
