@@ -12,6 +12,7 @@
 
 #include "bitmap/pixel_limit.h"
 #include "core/memory_raster.h"
+#include "core/picture_writer.h"
 #include "testing/bmp_fixture.h"
 #ifndef _WIN32
 #include "testing/codec_fixtures.h"
@@ -672,6 +673,25 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnALongRowInEveryLook) {
       << dithered.err;
   EXPECT_FALSE(fs::exists(dir_ / "wide.txt"));
   EXPECT_LT(dithered.peak_kb, kBoundKb);
+
+  // As wide as dithering takes, in its most costly look (the error of the
+  // steps and of the colours, and the steps that --stats counts), the row
+  // of two colours changing every pixel.
+  {
+    BmpRecipe widest;
+    widest.width = kMaxDitherWidth;
+    widest.height = 3;
+    widest.bits_per_pixel = 1;
+    widest.palette = {{40, 120, 200}, {250, 240, 10}};
+    widest.pixel_data.assign(static_cast<std::size_t>(widest.width / 8 * widest.height), 0x55);
+    WriteAll(dir_ / "widest.bmp", WriteBmp(widest));
+  }
+  const ToolRun widest = RunTool(
+      dir_, {"--stats", "--dither", "-c", "--colors=16", "--color-mode=cells", "widest.bmp"});
+  EXPECT_EQ(widest.status, 0) << widest.err;
+  EXPECT_NE(widest.out.find(std::to_string(kMaxDitherWidth) + " x 3 characters"), std::string::npos)
+      << widest.out;
+  EXPECT_LT(widest.peak_kb, kBoundKb);
 }
 
 TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
