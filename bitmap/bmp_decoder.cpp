@@ -741,6 +741,45 @@ void BmpImage::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
   state_->Read(y, static_cast<std::size_t>(x), static_cast<std::size_t>(count), out);
 }
 
+std::uint64_t BmpImage::StoredRowBytes() const {
+  return state_->layout == State::Layout::kRle ? 0 : state_->row_bytes;
+}
+
+bool BmpImage::StoredAsBgr() const { return state_->layout == State::Layout::kRgb24; }
+
+RowSource::StoredBlock BmpImage::ReadStoredRows(std::int32_t first, std::int32_t count,
+                                                std::uint8_t* out) const {
+  const State& s = *state_;
+  if (s.layout == State::Layout::kRle || count <= 0 || first < 0 || count > s.height - first) {
+    return {out, 0};
+  }
+  // The rows lie together in the file, in the order stored: from the first
+  // on when stored top-down, from the last on when bottom-up. The last row
+  // read needs no padding, which the file's last row may not have.
+  const std::int32_t lowest_stored = s.top_down ? first : s.height - first - count;
+  const std::uint64_t at = s.offset + static_cast<std::uint64_t>(lowest_stored) * s.row_bytes;
+  const std::size_t bytes =
+      static_cast<std::size_t>(static_cast<std::uint64_t>(count - 1) * s.row_bytes) + s.used_bytes;
+  const std::size_t got = s.source->ReadAt(at, out, bytes);
+  if (got != bytes) {
+    // The file was cut short after it was opened: name the first row lost.
+    const std::uint64_t whole = got / s.row_bytes;
+    const std::int32_t lost = s.top_down ? first + static_cast<std::int32_t>(whole)
+                                         : first + count - 1 - static_cast<std::int32_t>(whole);
+    Refuse(Fault::kTruncatedPixels, {Num(lost)});
+  }
+  const auto stride = static_cast<std::int64_t>(s.row_bytes);
+  if (s.top_down) return {out, stride};
+  return {out + static_cast<std::uint64_t>(count - 1) * s.row_bytes, -stride};
+}
+
+void BmpImage::ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const {
+  const State& s = *state_;
+  const auto w = static_cast<std::size_t>(s.width);
+  if (s.any_unfit) s.CheckIndices(stored, w, y);
+  s.Convert(stored, w, out);
+}
+
 RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
   State& s = *state_;
   if (y != s.cached_y) {

@@ -1115,6 +1115,109 @@ TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
   }
 }
 
+// Bands of rows read at once must hold what ReadRow gives, for every
+// uncompressed depth (24 bits straight from the blue-green-red bytes, the
+// others through ConvertStoredRow), rows stored either way, with or without
+// padding, up to a file cut inside its last row's padding.
+TEST(BmpDecoder, BandsOfStoredRowsHoldWhatReadRowGives) {
+  for (const std::uint32_t bits : {24u, 1u, 4u, 8u, 16u, 32u}) {
+    for (const std::int32_t w : {1, 4, 13}) {
+      for (const std::int32_t h : {5, -5}) {
+        BmpRecipe recipe;
+        recipe.width = w;
+        recipe.height = h;
+        recipe.bits_per_pixel = static_cast<std::uint16_t>(bits);
+        if (bits <= 8) recipe.palette = TestPalette(1 << bits);
+        const std::uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        recipe.pixel_data = PackPixels(
+            w, h < 0 ? -h : h, bits,
+            [mask](std::int32_t x, std::int32_t y) { return Noise(x, y) & mask; }, h < 0);
+        Bytes file = WriteBmp(recipe);
+        if (BmpRowBytes(w, bits) * 8 > static_cast<std::size_t>(w) * bits) {
+          file = CutBmp(file, file.size() - 1);  // into the last row's padding
+        }
+        SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(w) + " x " +
+                     std::to_string(h));
+        const SpanSource source(file);
+        const BmpImage image(source);
+        ASSERT_EQ(image.StoredRowBytes(), BmpRowBytes(w, bits));
+        ASSERT_EQ(image.StoredAsBgr(), bits == 24);
+        std::vector<RgbColor> row(static_cast<std::size_t>(w));
+        std::vector<RgbColor> converted(row.size());
+        Bytes band(static_cast<std::size_t>(5 * image.StoredRowBytes()));
+        for (std::int32_t first = 0; first < 5; ++first) {
+          for (std::int32_t count = 1; first + count <= 5; ++count) {
+            const RowSource::StoredBlock block = image.ReadStoredRows(first, count, band.data());
+            for (std::int32_t i = 0; i < count; ++i) {
+              image.ReadRow(first + i, row.data());
+              const std::uint8_t* stored = block.first_row + i * block.stride;
+              if (bits == 24) {
+                for (std::size_t x = 0; x < row.size(); ++x) {
+                  converted[x] = RgbColor{stored[3 * x + 2], stored[3 * x + 1], stored[3 * x]};
+                }
+              } else {
+                image.ConvertStoredRow(first + i, stored, converted.data());
+              }
+              ASSERT_EQ(converted, row) << "rows " << first << " + " << count << ", row " << i;
+            }
+          }
+        }
+      }
+    }
+  }
+  const Bytes rle = Rle8(false, [](RleStream& r) { r.EndOfBitmap(); });
+  const SpanSource source(rle);
+  EXPECT_EQ(BmpImage(source).StoredRowBytes(), 0u);
+}
+
+// A stored row is refused for a pixel of a palette entry inside the pixel
+// data, with ReadRow's words.
+TEST(BmpDecoder, StoredRowsRefuseUnfitPaletteEntriesAsReadRowDoes) {
+  BmpRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 2;
+  recipe.bits_per_pixel = 4;
+  recipe.palette = TestPalette(3);
+  recipe.colors_used = 0;  // all 16, of which 3 lie before the pixels
+  recipe.pixel_data = PackPixels(4, 2, 4, [](std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(y == 0 && x == 3 ? 3 : x % 3);
+  });
+  const Bytes file = WriteBmp(recipe);
+  const SpanSource source(file);
+  const BmpImage image(source);
+  Bytes band(static_cast<std::size_t>(2 * image.StoredRowBytes()));
+  const RowSource::StoredBlock block = image.ReadStoredRows(0, 2, band.data());
+  std::vector<RgbColor> row(4);
+  EXPECT_NO_THROW(image.ConvertStoredRow(1, block.first_row + block.stride, row.data()));
+  std::string from_read_row, from_stored_row;
+  try {
+    image.ReadRow(0, row.data());
+  } catch (const BmpError& e) {
+    from_read_row = e.what();
+  }
+  try {
+    image.ConvertStoredRow(0, block.first_row, row.data());
+  } catch (const BmpError& e) {
+    from_stored_row = e.what();
+  }
+  EXPECT_NE(from_read_row, "");
+  EXPECT_EQ(from_stored_row, from_read_row);
+}
+
+TEST(BmpDecoder, ABandOfAFileThatShrankNamesTheFirstRowLost) {
+  const Bytes flat = Recipe24(kW, kH);  // bottom-up: row 0 is stored last
+  const ShrinkingSource source(flat, flat.size() - 50);
+  const BmpImage image(source);
+  Bytes band(static_cast<std::size_t>(kH * image.StoredRowBytes()));
+  EXPECT_NO_THROW(image.ReadStoredRows(2, kH - 2, band.data()));
+  try {
+    image.ReadStoredRows(0, kH, band.data());
+    ADD_FAILURE() << "no error";
+  } catch (const BmpError& e) {
+    EXPECT_STREQ(e.what(), "truncated pixel data at row 1");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The public BMP suite, when it is here: every file's verdict and size as
 // decided, and files that show the same picture decode to the same pixels.

@@ -14,6 +14,7 @@
 #include "core/memory_raster.h"
 #include "core/picture_writer.h"
 #include "testing/bmp_fixture.h"
+#include "testing/test_files.h"
 #ifndef _WIN32
 #include "testing/codec_fixtures.h"
 #endif
@@ -32,20 +33,6 @@ namespace tessark {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  WriteAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
 
 fs::path ToolPath() {
 #ifdef _WIN32
@@ -388,15 +375,28 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
   EXPECT_EQ(garbage.err, "standard input: not a picture file\n");
 }
 
+// The lines of `text`, sorted: files converted at once report in any order.
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end + 1 - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 #ifdef _WIN32
 TEST_F(ToolTest, OtherFormatsAreRefusedByName) {
   WriteAll(dir_ / "pic.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   WriteAll(dir_ / "pic.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
   const ToolRun run = RunTool(dir_, {"pic.png", "pic.jpg"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "pic.png: a PNG picture; this build of tessark reads BMP only\n"
-            "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n");
+  // Two files convert at once: their lines come in either order.
+  EXPECT_EQ(SortedLines(run.err),
+            SortedLines("pic.png: a PNG picture; this build of tessark reads BMP only\n"
+                        "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n"));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.jpg", "pic.png"}));
 }
 #else
@@ -502,8 +502,11 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
   WriteAll(dir_ / "big.txt", std::string("old"));
   const ToolRun run = RunTool(dir_, {"cut.png", "crc.png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "cut.png: PNG data is cut short\n");
-  EXPECT_NE(run.err.find("crc.png: PNG data is corrupt ("), std::string::npos) << run.err;
+  // The two files convert at once: their lines come in either order.
+  const std::vector<std::string> lines = SortedLines(run.err);
+  ASSERT_EQ(lines.size(), 2u) << run.err;
+  EXPECT_EQ(lines[1], "cut.png: PNG data is cut short\n");
+  EXPECT_EQ(lines[0].rfind("crc.png: PNG data is corrupt (", 0), 0u) << run.err;
   const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "big.png"});
   EXPECT_EQ(bound.status, 1);
   EXPECT_EQ(bound.err, "big.png: picture too large: 40 x 30 (see --max-pixels)\n");
@@ -517,17 +520,70 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
   fs::create_directory(dir_ / "folder.bmp");
   WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
-  const ToolRun run =
-      RunTool(dir_, {"missing.bmp", "notes.bmp", "pic.bmp", "folder.bmp", "cut.bmp"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "missing.bmp: no such file or directory\n"
-            "notes.bmp: not a picture file\n"
-            "folder.bmp: is a directory\n"
-            "cut.bmp: truncated pixel data at row 1\n");
-  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
-  EXPECT_EQ(Listing(),
-            (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp", "pic.txt"}));
+  const std::string expected =
+      "missing.bmp: no such file or directory\n"
+      "notes.bmp: not a picture file\n"
+      "folder.bmp: is a directory\n"
+      "cut.bmp: truncated pixel data at row 1\n";
+  // One file at a time reports in the files' order; several at once (the
+  // default, and more jobs than files) each line whole, in any order.
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{},
+        std::vector<std::string>{"-j", "3"}, std::vector<std::string>{"-j", "9"}}) {
+    SCOPED_TRACE(jobs.empty() ? "default jobs" : jobs[1] + " jobs");
+    fs::remove(dir_ / "pic.txt");
+    std::vector<std::string> args = jobs;
+    args.insert(args.end(), {"missing.bmp", "notes.bmp", "pic.bmp", "folder.bmp", "cut.bmp"});
+    const ToolRun run = RunTool(dir_, args);
+    EXPECT_EQ(run.status, 1);
+    if (jobs == std::vector<std::string>{"-j", "1"}) {
+      EXPECT_EQ(run.err, expected);
+    } else {
+      EXPECT_EQ(SortedLines(run.err), SortedLines(expected));
+    }
+    EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp",
+                                                   "pic.txt"}));
+  }
+}
+
+// A picture of several bands (its rows take more than 1 MiB in the file,
+// and are written at their offsets on several threads) gives a file the same
+// bytes as the one writer gives standard output: rows stored either way, an
+// odd width, both line ends, 24 bits and another depth.
+TEST_F(ToolTest, ABigPictureGivesAFileTheBytesOfStandardOutput) {
+  constexpr std::int32_t kBigWidth = 701;
+  constexpr std::int32_t kBigHeight = 613;
+  const auto noise = [](std::int32_t x, std::int32_t y) {
+    const auto ux = static_cast<std::uint32_t>(x);
+    const auto uy = static_cast<std::uint32_t>(y);
+    return (ux * 2654435761u ^ uy * 40503u) & 0xFFFFFFu;
+  };
+  for (const std::uint16_t bits : {std::uint16_t{24}, std::uint16_t{32}}) {
+    for (const bool top_down : {false, true}) {
+      BmpRecipe recipe;
+      recipe.width = kBigWidth;
+      recipe.height = top_down ? -kBigHeight : kBigHeight;
+      recipe.bits_per_pixel = bits;
+      recipe.pixel_data = PackPixels(kBigWidth, kBigHeight, bits, noise, top_down);
+      WriteAll(dir_ / "big.bmp", WriteBmp(recipe));
+      for (const std::vector<std::string>& line_end :
+           {std::vector<std::string>{}, std::vector<std::string>{"--lf"}}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits" + (top_down ? ", top-down" : "") +
+                     (line_end.empty() ? "" : ", --lf"));
+        std::vector<std::string> args = line_end;
+        args.push_back("big.bmp");
+        const ToolRun to_file = RunTool(dir_, args);
+        args.insert(args.begin(), {"-o", "-"});
+        const ToolRun to_stdout = RunTool(dir_, args);
+        ASSERT_EQ(to_file.status, 0) << to_file.err;
+        ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+        const std::size_t row = kBigWidth + (line_end.empty() ? 2 : 1);
+        ASSERT_EQ(to_stdout.out.size(), row * kBigHeight);
+        EXPECT_TRUE(ReadAll(dir_ / "big.txt") == to_stdout.out);
+      }
+    }
+  }
 }
 
 // A compressed picture past the pixel bound is refused, naming the option

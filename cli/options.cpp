@@ -51,6 +51,7 @@ Examples:
                                         a ramp of your own, Unix line ends
   tessark - < cat.bmp > cat.txt         filter standard input to output
   tessark --stats cat.bmp               count the characters, write nothing
+  tessark -j 1 *.bmp                    one file at a time
 
 Exit status: 0 when every file was converted, 1 when any failed, 2 for a
 wrong command line.)";
@@ -212,6 +213,11 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("--html", o.html, "Write a self-contained HTML page (FILE.html unless -o)");
   app.add_flag("-s,--stats", o.stats,
                "Report the characters on each ramp step and the output's size; write nothing");
+  app.add_option("-j,--jobs", o.jobs,
+                 "Convert N files at once (default: one per processor, at most " +
+                     std::to_string(kMaxDefaultJobs) + ")")
+      ->type_name("N")
+      ->check(CLI::Range(1u, kMaxJobs));
   app.add_option("--max-pixels", o.max_pixels,
                  "Refuse compressed pictures of more than N pixels (default " +
                      std::to_string(kDefaultMaxPixels) + ")")

@@ -20,6 +20,11 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// -j: the most files converted at once that may be asked for, and the most
+// that the default (one per processor) goes up to.
+inline constexpr unsigned kMaxJobs = 256;
+inline constexpr unsigned kMaxDefaultJobs = 8;
+
 // The name that stands for standard input (as FILE) or output (as -o).
 inline constexpr const char kStandardStreamName[] = "-";
 
@@ -45,6 +50,7 @@ struct Options {
   bool stats = false;
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
+  unsigned jobs = 0;                             // files converted at once; 0: the default
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };

@@ -1,12 +1,17 @@
 #include "cli/run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "bitmap/picture_rows.h"
 #include "cli/look.h"
@@ -15,6 +20,7 @@
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/char_map.h"
+#include "core/fixed_rows_writer.h"
 #include "core/output_buffer.h"
 #include "core/output_path.h"
 #include "core/picture_writer.h"
@@ -30,6 +36,18 @@ namespace {
 
 constexpr const char kStandardInputTitle[] = "standard input";
 
+// Threads for one large picture. Writes to one file stop scaling at four
+// writers: 4000 x 4000 to a new file takes 0.65 of one thread's time on
+// two, 0.44 on three, 0.37 on four, 0.40 on six and 0.44 on eight
+// (bench/picture_threads_bench.cpp, 15 cores).
+constexpr unsigned kPictureThreads = 4;
+// What the read and write buffers of all files being converted at once
+// may take together: each of N files gets a share, at most 1 MiB a buffer
+// (one picture on four threads takes about 6 MiB of it).
+constexpr std::size_t kBufferBudget = std::size_t{16} << 20;
+constexpr std::size_t kMinBufferBytes = std::size_t{64} << 10;
+constexpr std::size_t kMaxBufferBytes = std::size_t{1} << 20;
+
 class StandardOutputSink final : public ByteSink {
  public:
   void Put(const char* data, std::size_t size) override {
@@ -37,10 +55,13 @@ class StandardOutputSink final : public ByteSink {
   }
 };
 
-class StagedFileSink final : public ByteSink {
+class StagedFileSink final : public ByteSink, public OffsetSink {
  public:
   explicit StagedFileSink(StagedFile& file) : file_(file) {}
   void Put(const char* data, std::size_t size) override { file_.Write(data, size); }
+  void PutAt(const char* data, std::size_t size, std::uint64_t offset) override {
+    file_.WriteAt(data, size, offset);
+  }
 
  private:
   StagedFile& file_;
@@ -97,22 +118,62 @@ class Converter {
       EnableTerminalColor();
     }
     RemoveStagedFilesOnInterrupt();
-    bool all_converted = true;
     const std::size_t count = options_.files.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      try {
-        ConvertOne(options_.files[i], i + 1, count);
-      } catch (const FileFailure& failure) {
-        progress_.Clear();
-        WriteError(failure.line + "\n");
-        all_converted = false;
+    // Reports on standard output (--stats) keep the order of the files.
+    const unsigned jobs = options_.stats ? 1 : JobsFor(count);
+    buffer_bytes_ = std::clamp(kBufferBudget / jobs, kMinBufferBytes, kMaxBufferBytes);
+    if (jobs <= 1) {
+      for (std::size_t i = 0; i < count; ++i) ConvertGuarded(i);
+    } else {
+      // Each file on one thread; the threads take the next file in turn.
+      batch_ = true;
+      std::atomic<std::size_t> next{0};
+      auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+          ConvertGuarded(i);
+        }
+      };
+      std::vector<std::thread> helpers;
+      helpers.reserve(jobs - 1);
+      for (unsigned j = 1; j < jobs; ++j) {
+        try {
+          helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones there are do the work
+        }
       }
+      work();
+      for (std::thread& helper : helpers) helper.join();
     }
     progress_.Clear();
-    return all_converted ? kExitConverted : kExitSomeFailed;
+    return all_converted_.load() ? kExitConverted : kExitSomeFailed;
   }
 
  private:
+  unsigned JobsFor(std::size_t files) const {
+    unsigned jobs = options_.jobs;
+    if (jobs == 0) {
+      jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+    }
+    return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
+  }
+
+  // Converts file `i`; a failure is reported as one whole line.
+  void ConvertGuarded(std::size_t i) noexcept {
+    try {
+      ConvertOne(options_.files[i], i + 1, options_.files.size());
+    } catch (const FileFailure& failure) {
+      const std::lock_guard<std::mutex> lock(console_lock_);
+      progress_.Clear();
+      WriteError(failure.line + "\n");
+      all_converted_.store(false);
+    } catch (...) {
+      // Guard turns every failure of a conversion into a FileFailure; what
+      // is left (memory for the message itself) still fails the run.
+      all_converted_.store(false);
+    }
+  }
+
   // On a terminal, unless the picture itself goes to that terminal, where
   // the progress line would land in the middle of it.
   static bool ShowProgress(const Options& options) {
@@ -188,28 +249,44 @@ class Converter {
       rows = toned.get();
     }
 
+    const LineEnd line_end = options_.lf ? LineEnd::kLf : LineEnd::kCrLf;
     PictureStyle style{
         map_,
-        options_.lf ? LineEnd::kLf : LineEnd::kCrLf,
+        line_end,
         color,
         options_.html,
         from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
         options_.color_mode,
         DepthOf(options_, env_),
         options_.dither};
-    progress_.StartFile(name, index, count, rows->height());
+    {
+      const std::lock_guard<std::mutex> lock(console_lock_);
+      progress_.StartFile(name, index, count, rows->height());
+    }
+    // In a batch on several threads the line shows which file is started;
+    // the rows of one file are followed only when it is the only one.
+    std::vector<RowObserver*> observers;
+    if (!batch_) observers.push_back(&progress_);
+    // Plain text, one character a pixel chosen on its own, has a known size
+    // in every row, and needs no larger buffer than that.
+    const bool plain = !style.color && !style.html && !style.dither;
+    const std::size_t buffer_bytes = plain ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                 buffer_bytes_, FixedTextBytes(*rows, line_end)))
+                                           : buffer_bytes_;
 
     if (options_.stats) {
       CountingSink sink;
-      OutputBuffer out(sink);
+      OutputBuffer out(sink, buffer_bytes);
       StepCounter counter(map_, options_.dither);
+      observers.push_back(&counter);
       Guard(name, [&] {
-        WritePicture(*rows, style, out, {&counter, &progress_});
+        WritePicture(*rows, style, out, observers);
         out.Flush();
       });
       const std::string report = FormatStats(
           name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0},
           map_, counter.counts(), out.total());
+      const std::lock_guard<std::mutex> lock(console_lock_);
       progress_.Clear();
       Guard("standard output",
             [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
@@ -217,10 +294,10 @@ class Converter {
     }
     if (!target) {
       StandardOutputSink sink;
-      OutputBuffer out(sink);
+      OutputBuffer out(sink, buffer_bytes);
       const ColorResetOnInterrupt reset(style.color && !style.html);
       Guard(name, [&] {
-        WritePicture(*rows, style, out, {&progress_});
+        WritePicture(*rows, style, out, observers);
         out.Flush();
       });
       return;
@@ -228,9 +305,24 @@ class Converter {
     Guard(name, [&] {
       StagedFile staged(*target);
       StagedFileSink sink(staged);
-      OutputBuffer out(sink);
-      WritePicture(*rows, style, out, {&progress_});
-      out.Flush();
+      if (plain && !scaled && !staged.direct()) {
+        // Every row's place is known: the space is set aside first, so that
+        // a full disk fails before the work, and bands of rows are written
+        // at their offsets, on several threads unless the batch already
+        // keeps the processors busy. Text of one band goes in one write,
+        // which fails as early, and costs less than setting space aside.
+        const std::uint64_t total = FixedTextBytes(*rows, line_end);
+        if (total > buffer_bytes_) staged.Preallocate(total);
+        FixedRowsOptions fixed;
+        fixed.threads = batch_ ? 1 : kPictureThreads;
+        fixed.block_bytes = buffer_bytes_;
+        if (!batch_) fixed.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
+        WriteFixedRows(*rows, map_, line_end, sink, fixed);
+      } else {
+        OutputBuffer out(sink, buffer_bytes);
+        WritePicture(*rows, style, out, observers);
+        out.Flush();
+      }
       staged.Commit();
     });
   }
@@ -251,6 +343,10 @@ class Converter {
   LookEnvironment env_;
   CharMap map_;
   Progress progress_;
+  std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
+  bool batch_ = false;                          // files converted on several threads
+  std::mutex console_lock_;                     // for the progress line and messages
+  std::atomic<bool> all_converted_{true};
 };
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
+#include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
 #include "platform/console.h"
+#include "platform/file_calls.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
 #include "platform/write_all.h"
@@ -22,21 +25,11 @@
 namespace tessark {
 namespace {
 
-// The temporary file to remove if a signal ends the process. Written only
-// while `g_interrupt_armed` is 0, read by the handler only while it is 1.
-char g_interrupt_path[PATH_MAX];
-volatile sig_atomic_t g_interrupt_armed = 0;
-
-void ArmInterruptCleanup(const std::string& path) {
-  if (path.size() >= sizeof g_interrupt_path) return;
-  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
-  g_interrupt_armed = 1;
-}
-
-void DisarmInterruptCleanup() { g_interrupt_armed = 0; }
+// The temporary files to remove if a signal ends the process.
+InterruptPaths g_interrupt_paths;
 
 extern "C" void RemoveOnSignal(int signal_number) {
-  if (g_interrupt_armed) ::unlink(g_interrupt_path);
+  g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
   ResetColorOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
@@ -94,7 +87,7 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     if (fd >= 0) {
       file_.reset(fd);
       temporary_ = std::move(name);
-      ArmInterruptCleanup(temporary_);
+      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
       return;
     }
     if (errno == EINTR) continue;
@@ -110,14 +103,35 @@ void StagedFile::Discard() noexcept {
     return;
   }
   if (temporary_.empty()) return;
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   file_.reset();
   ::unlink(temporary_.c_str());
   temporary_.clear();
 }
 
 void StagedFile::Write(const void* data, std::size_t size) {
-  WriteAll(file_.get(), data, size, target_, ENOSPC);
+  WriteAll(file_.get(), data, size, target_, ENOSPC, ActiveFileCalls().write);
+}
+
+void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+  WriteAllAt(file_.get(), data, size, offset, target_, ENOSPC, ActiveFileCalls().pwrite);
+}
+
+bool StagedFile::Preallocate(std::uint64_t size) {
+  if (direct_ || size == 0) return false;
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    ThrowOsError("fallocate", EFBIG, target_);
+  }
+  int result;
+  do {
+    result = ActiveFileCalls().preallocate(file_.get(), static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return true;
+  // File systems that cannot set space aside say so in one of these ways;
+  // the file then grows as it is written.
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return false;
+  ThrowOsError("fallocate", errno, target_);
 }
 
 void StagedFile::Commit() {
@@ -133,7 +147,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError("rename", code, target_);
   }
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   temporary_.clear();
 }
 

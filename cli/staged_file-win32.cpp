@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
 #include "platform/console.h"
 #include "platform/os_error.h"
@@ -15,23 +16,14 @@
 namespace tessark {
 namespace {
 
-// The temporary file to delete if Ctrl+C or Ctrl+Break ends the process.
-char g_interrupt_path[MAX_PATH * 2];
-volatile LONG g_interrupt_armed = 0;
+// The temporary files to delete if Ctrl+C or Ctrl+Break ends the process.
+InterruptPaths g_interrupt_paths;
 
-void ArmInterruptCleanup(const std::string& path) {
-  if (path.size() >= sizeof g_interrupt_path) return;
-  std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
-  InterlockedExchange(&g_interrupt_armed, 1);
-}
-
-void DisarmInterruptCleanup() { InterlockedExchange(&g_interrupt_armed, 0); }
-
-// Runs on a thread of its own. The file is still open on the main thread,
-// which is why it is opened with FILE_SHARE_DELETE: the deletion takes
+// Runs on a thread of its own. The files are still open on other threads,
+// which is why they are opened with FILE_SHARE_DELETE: each deletion takes
 // effect when the process ends and its handles close.
 BOOL WINAPI OnConsoleBreak(DWORD) {
-  if (InterlockedCompareExchange(&g_interrupt_armed, 0, 1) == 1) DeleteFileA(g_interrupt_path);
+  g_interrupt_paths.RemoveAll([](const char* path) { DeleteFileA(path); });
   ResetColorOnInterrupt();
   return FALSE;
 }
@@ -76,7 +68,7 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     if (handle != INVALID_HANDLE_VALUE) {
       file_.reset(handle);
       temporary_ = std::move(name);
-      ArmInterruptCleanup(temporary_);
+      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
       return;
     }
     const DWORD code = GetLastError();
@@ -94,7 +86,8 @@ void StagedFile::Discard() noexcept {
     return;
   }
   if (temporary_.empty()) return;
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   file_.reset();
   DeleteFileA(temporary_.c_str());
   temporary_.clear();
@@ -102,6 +95,26 @@ void StagedFile::Discard() noexcept {
 
 void StagedFile::Write(const void* data, std::size_t size) {
   WriteAll(file_.get(), data, size, target_, ERROR_DISK_FULL);
+}
+
+void StagedFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+  WriteAllAt(file_.get(), data, size, offset, target_, ERROR_DISK_FULL);
+}
+
+bool StagedFile::Preallocate(std::uint64_t size) {
+  if (direct_ || size == 0) return false;
+  // Sets the space aside without writing it; the size grows as it is
+  // written, up to the space set aside.
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  if (SetFileInformationByHandle(file_.get(), FileAllocationInfo, &allocation, sizeof allocation)) {
+    return true;
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) {
+    ThrowOsError("SetFileInformationByHandle", static_cast<std::int32_t>(code), target_);
+  }
+  return false;
 }
 
 void StagedFile::Commit() {
@@ -116,7 +129,8 @@ void StagedFile::Commit() {
     Discard();
     ThrowOsError("MoveFileExA", static_cast<std::int32_t>(code), target_);
   }
-  DisarmInterruptCleanup();
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   temporary_.clear();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/scoped_handle.h"
@@ -28,6 +29,16 @@ class StagedFile {
   // Appends bytes to the temporary file. Throws CFileException naming the
   // target.
   void Write(const void* data, std::size_t size);
+  // Writes bytes at `offset` of the temporary file, leaving the position
+  // for Write alone. Several threads may write separate ranges at once.
+  // Throws CFileException naming the target.
+  void WriteAt(const void* data, std::size_t size, std::uint64_t offset);
+  // Sets `size` bytes aside for the file before anything is written, so
+  // that a full disk fails now rather than partway; the bytes are then
+  // written with WriteAt. Returns false, and does nothing,
+  // where the file system cannot (or the target is written straight into);
+  // throws CFileException naming the target where there is no room.
+  bool Preallocate(std::uint64_t size);
   // Closes the temporary file and renames it over the target, replacing any
   // file there. Throws CFileException naming the target; the temporary file
   // is gone afterwards either way.
@@ -36,6 +47,9 @@ class StagedFile {
   const std::string& target() const { return target_; }
   // Empty when writing straight into the target.
   const std::string& temporary() const { return temporary_; }
+  // Whether the target is written straight into (a device or a pipe),
+  // where WriteAt may not work.
+  bool direct() const { return direct_; }
 
  private:
   void Discard() noexcept;
@@ -44,7 +58,8 @@ class StagedFile {
   std::string replaced_;  // the file renamed over: the target, or where its link points
   std::string temporary_;
   bool direct_ = false;
-  SystemFile file_;  // the temporary file, or the target itself when direct
+  int interrupt_slot_ = -1;  // of the temporary file, for the interrupt handler
+  SystemFile file_;          // the temporary file, or the target itself when direct
 };
 
 // Makes an interrupt (Ctrl+C, a hang-up, a termination request) remove the

@@ -11,16 +11,12 @@
 
 #include "platform/error_text.h"
 #include "platform/file.h"
+#include "testing/test_files.h"
 
 namespace tessark {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class StagedFileTest : public testing::Test {
  protected:
@@ -56,10 +52,10 @@ TEST_F(StagedFileTest, CommitReplacesTheOldFileWhole) {
     EXPECT_EQ(Listing().size(), 2u);
     file.Write("new", 3);
     file.Write(" text", 5);
-    EXPECT_EQ(Contents(dir_ / "out.txt"), std::string(1000, 'o'));
+    EXPECT_EQ(ReadAll(dir_ / "out.txt"), std::string(1000, 'o'));
     file.Commit();
   }
-  EXPECT_EQ(Contents(dir_ / "out.txt"), "new text");
+  EXPECT_EQ(ReadAll(dir_ / "out.txt"), "new text");
   EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
 }
 
@@ -69,7 +65,7 @@ TEST_F(StagedFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
     StagedFile file(Target("out.txt"));
     file.Write("half", 4);
   }
-  EXPECT_EQ(Contents(dir_ / "out.txt"), "old");
+  EXPECT_EQ(ReadAll(dir_ / "out.txt"), "old");
   EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
   {
     StagedFile file(Target("new.txt"));

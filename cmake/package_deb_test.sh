@@ -67,7 +67,11 @@ needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "readelf found no NEEDED entries"
 arch=$(dpkg --print-architecture)
 for soname in $needed; do
-  path=$(ldd "$tool" | awk -v s="$soname" '$1 == s && $2 == "=>" { print $3 }')
+  # A library is "soname => path"; the loader itself, when NEEDED (for
+  # __tls_get_addr and _dl_find_object of a statically linked C++ runtime),
+  # is its path alone.
+  path=$(ldd "$tool" | awk -v s="$soname" '$1 == s && $2 == "=>" { print $3 }
+    $2 != "=>" && substr($1, length($1) - length(s)) == "/" s { print $1 }')
   if [ -z "$path" ]; then
     fail "ldd does not resolve $soname"
     continue

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,7 @@ class CharMap {
   // The ramp step of a colour: its Brightness() 0..255 times steps() / 256,
   // truncated; mirrored when inverted.
   std::size_t StepOf(RgbColor c) const;
-  char CharOf(RgbColor c) const { return char_of_sum_[WeightedSum(c)]; }
+  char CharOf(RgbColor c) const { return char_of_brightness_[Brightness(c)]; }
   // The character of brightness step `level` (0 the darkest, steps() - 1
   // the lightest), mirrored when inverted; for steps chosen elsewhere, as
   // by dithering.
@@ -44,12 +45,15 @@ class CharMap {
 
   // out[i] = CharOf(pixels[i]) for i < count.
   void MapRow(const RgbColor* pixels, std::size_t count, char* out) const;
+  // The same for pixels stored as a BMP file stores them, blue, green, red
+  // bytes (3 * count of them), converted straight from that order.
+  void MapBgrRow(const std::uint8_t* bgr, std::size_t count, char* out) const;
 
  private:
   std::string ramp_;
   bool invert_;
   std::vector<std::size_t> step_of_brightness_;  // 256 entries
-  std::vector<char> char_of_sum_;                // by WeightedSum()
+  std::array<char, 256> char_of_brightness_{};   // by Brightness()
   std::array<char, 16> ramp16_{};                // by level, for a ramp of 16 steps
 };
 

@@ -77,9 +77,29 @@ TEST(CharMap, LongRampReachesItsLastCharacterOnlyForWhite) {
   EXPECT_LT(map.StepOf(Grey(255)), map.steps());
 }
 
-// MapRow takes a faster path for ramps of sixteen steps on most machines;
-// it must agree with CharOf for every colour there is, at every position of
-// a row and for every row length.
+// The first pixel where `out` and `expected` differ, in words.
+std::string FirstMismatch(const std::string& out, const std::string& expected,
+                          const std::vector<RgbColor>& row) {
+  const auto i = static_cast<std::size_t>(
+      std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin());
+  return std::to_string(row[i].red) + "," + std::to_string(row[i].green) + "," +
+         std::to_string(row[i].blue) + " gave " + out[i] + " for " + expected[i];
+}
+
+// The pixels in a BMP file's byte order, blue, green, red.
+std::vector<std::uint8_t> BgrBytes(const std::vector<RgbColor>& row) {
+  std::vector<std::uint8_t> bytes(3 * row.size());
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    bytes[3 * i] = row[i].blue;
+    bytes[3 * i + 1] = row[i].green;
+    bytes[3 * i + 2] = row[i].red;
+  }
+  return bytes;
+}
+
+// MapRow and MapBgrRow take a faster path for ramps of sixteen steps on
+// most machines; both must agree with CharOf for every colour there is, at
+// every position of a row and for every row length.
 TEST(CharMap, MapRowAgreesWithCharOfForEveryColour) {
   // Every colour for the standard ramp; every fifth blue level for the
   // other sixteen-step ramps, which differ only in the characters; the
@@ -101,20 +121,25 @@ TEST(CharMap, MapRowAgreesWithCharOfForEveryColour) {
         row[i] = {static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i & 0xFF),
                   static_cast<std::uint8_t>(b)};
       }
-      map.MapRow(row.data(), row.size(), out.data());
       for (std::size_t i = 0; i < row.size(); ++i) expected[i] = map.CharOf(row[i]);
-      if (out != expected) {
-        const std::size_t i = static_cast<std::size_t>(
-            std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin());
-        FAIL() << int{row[i].red} << "," << int{row[i].green} << "," << b << " gave " << out[i]
-               << " for " << expected[i];
-      }
+      map.MapRow(row.data(), row.size(), out.data());
+      if (out != expected) FAIL() << "MapRow: " << FirstMismatch(out, expected, row);
+      std::fill(out.begin(), out.end(), '?');
+      map.MapBgrRow(BgrBytes(row).data(), row.size(), out.data());
+      if (out != expected) FAIL() << "MapBgrRow: " << FirstMismatch(out, expected, row);
     }
+    const std::vector<std::uint8_t> bgr = BgrBytes(row);
     for (std::size_t length = 0; length <= 40; ++length) {
       std::string part(length + 1, '!');
+      std::string bgr_part(length + 1, '!');
       map.MapRow(row.data() + 7, length, part.data());
-      for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(part[i], map.CharOf(row[7 + i])) << length;
+      map.MapBgrRow(bgr.data() + 3 * 7, length, bgr_part.data());
+      for (std::size_t i = 0; i < length; ++i) {
+        ASSERT_EQ(part[i], map.CharOf(row[7 + i])) << length;
+        ASSERT_EQ(bgr_part[i], map.CharOf(row[7 + i])) << length;
+      }
       ASSERT_EQ(part[length], '!') << "wrote past the end at length " << length;
+      ASSERT_EQ(bgr_part[length], '!') << "wrote past the end at length " << length;
     }
   }
 }

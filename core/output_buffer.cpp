@@ -5,14 +5,20 @@
 namespace tessark {
 
 OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
-    : sink_(sink), buffer_(capacity > 0 ? capacity : 1) {}
+    : sink_(sink),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity > 0 ? capacity : 1)),
+      capacity_(capacity > 0 ? capacity : 1) {}
 
 char* OutputBuffer::Reserve(std::size_t size) {
-  if (buffer_.size() - used_ < size) {
+  if (capacity_ - used_ < size) {
     Flush();
-    if (buffer_.size() < size) buffer_.resize(size);
+    if (capacity_ < size) {
+      // Empty after the flush: nothing to carry over.
+      buffer_ = std::make_unique_for_overwrite<char[]>(size);
+      capacity_ = size;
+    }
   }
-  return buffer_.data() + used_;
+  return buffer_.get() + used_;
 }
 
 void OutputBuffer::Append(std::string_view text) {
@@ -25,7 +31,7 @@ void OutputBuffer::Flush() {
   if (used_ == 0) return;
   // Counted as passed on only once the sink took it, so a failed write is
   // not counted twice should the caller flush again.
-  sink_.Put(buffer_.data(), used_);
+  sink_.Put(buffer_.get(), used_);
   flushed_ += used_;
   used_ = 0;
 }

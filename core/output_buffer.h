@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tessark {
 
@@ -35,6 +35,8 @@ class OutputBuffer {
  public:
   static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
 
+  // `capacity`: the buffer's size; callers that know the output is smaller
+  // pass its size instead. The buffer is not filled with zeros.
   explicit OutputBuffer(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
 
   // Room for `size` bytes at the end of the buffer, to be filled and then
@@ -53,7 +55,8 @@ class OutputBuffer {
 
  private:
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t flushed_ = 0;
 };

@@ -19,6 +19,37 @@ class RowSource {
   // Writes row `y` (0 is the top) into out[0] .. out[width() - 1]. Rows may
   // be asked for in any order, but in order is what sources are fast at.
   virtual void ReadRow(std::int32_t y, RgbColor* out) const = 0;
+  // Whether ReadRow may be called from several threads at once.
+  virtual bool ConcurrentReads() const { return false; }
+
+  // Rows as the source stores them, from sources that hold them so (an
+  // uncompressed BMP file): many rows in one read, each then converted
+  // from its stored bytes. StoredRowBytes() is what one row takes in the
+  // buffer, 0 for a source that cannot.
+  virtual std::uint64_t StoredRowBytes() const { return 0; }
+  // Where ReadStoredRows put the rows: row first + i starts at
+  // first_row + i * stride (a stride that may be negative).
+  struct StoredBlock {
+    const std::uint8_t* first_row;
+    std::int64_t stride;
+  };
+  // Reads rows first .. first + count - 1 into `out`, which has room for
+  // count * StoredRowBytes() bytes. Only where StoredRowBytes() is not 0;
+  // it and ConvertStoredRow may then be called from several threads at
+  // once, whatever ConcurrentReads() says of ReadRow.
+  virtual StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                                     std::uint8_t* out) const {
+    (void)first, (void)count;
+    return {out, 0};
+  }
+  // Whether stored rows are blue-green-red byte triples (a BMP file of 24
+  // bits), to be mapped straight from that order; otherwise each is turned
+  // into colours by ConvertStoredRow.
+  virtual bool StoredAsBgr() const { return false; }
+  // Writes the colours of stored row `y` into out[0] .. out[width() - 1].
+  virtual void ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const {
+    (void)y, (void)stored, (void)out;
+  }
   // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count - 1],
   // so that a long row can be read in pieces of a fixed size; x is a
   // multiple of 8. This one reads the whole row into a buffer of its own and

@@ -17,6 +17,17 @@ namespace {
 
 int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
+int SystemPreallocate(int fd, off_t size) {
+#ifdef __linux__
+  return ::fallocate(fd, 0, 0, size);
+#else
+  (void)fd;
+  (void)size;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 FileCalls& ActiveFileCalls() {
@@ -25,7 +36,8 @@ FileCalls& ActiveFileCalls() {
 }
 
 const FileCalls& SystemFileCalls() {
-  static const FileCalls calls = {&SystemOpen, &::write, &::close, &::getcwd};
+  static const FileCalls calls = {&SystemOpen, &::write,  &::close,
+                                  &::getcwd,   &::pwrite, &SystemPreallocate};
   return calls;
 }
 

@@ -26,6 +26,11 @@ struct FileCalls {
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   int (*close)(int fd);
   char* (*getcwd)(char* buffer, std::size_t size);
+  ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
+  // Sets aside `size` bytes from offset 0 without writing them, as Linux's
+  // fallocate(2) does; -1 with EOPNOTSUPP where the system or the file
+  // system cannot (never by writing zeros, as posix_fallocate would).
+  int (*preallocate)(int fd, off_t size);
 };
 #endif
 

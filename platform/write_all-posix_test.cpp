@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ ssize_t ScriptedWrite(int, const void* data, std::size_t size) {
   return result;
 }
 
+// The same script for pwrite(2), recording where each call wrote.
+std::vector<off_t> g_offsets;
+ssize_t ScriptedPwrite(int fd, const void* data, std::size_t size, off_t offset) {
+  g_offsets.push_back(offset);
+  return ScriptedWrite(fd, data, size);
+}
+
 class WriteAllTest : public testing::Test {
  protected:
   WriteAllTest() { g_script = &script_; }
@@ -63,6 +71,29 @@ TEST_F(WriteAllTest, GoesOnAfterShortWritesAndInterruptions) {
   WriteAll(3, "0123456789", 10, "out.txt", -1, &ScriptedWrite);
   EXPECT_EQ(script_.asked, (std::vector<std::size_t>{10, 7, 7, 3}));
   EXPECT_EQ(script_.stored, "0123456789");
+}
+
+TEST_F(WriteAllTest, AtAnOffsetEachCallGoesOnWhereTheLastStopped) {
+  script_.results = {3, -1, 4};
+  script_.errors = {EINTR};
+  g_offsets.clear();
+  WriteAllAt(3, "0123456789", 10, 1000, "out.txt", -1, &ScriptedPwrite);
+  EXPECT_EQ(script_.asked, (std::vector<std::size_t>{10, 7, 7, 3}));
+  EXPECT_EQ(g_offsets, (std::vector<off_t>{1000, 1003, 1003, 1007}));
+  EXPECT_EQ(script_.stored, "0123456789");
+}
+
+TEST_F(WriteAllTest, AtAnOffsetPastTheLargestFileTheWriteIsRefusedUnmade) {
+  try {
+    WriteAllAt(3, "0123456789", 10, std::numeric_limits<off_t>::max() - 5, "out.txt", -1,
+               &ScriptedPwrite);
+    ADD_FAILURE() << "no exception";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.os_error(), EFBIG);
+    EXPECT_EQ(e.cause(), CFileException::diskFull);
+    EXPECT_EQ(e.file_name(), "out.txt");
+  }
+  EXPECT_TRUE(script_.asked.empty());
 }
 
 TEST_F(WriteAllTest, NothingToWriteMakesNoCall) {

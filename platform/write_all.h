@@ -22,6 +22,10 @@ namespace tessark {
 // call that stores nothing throws CFileException(diskFull, stalled_code).
 void WriteAll(HANDLE handle, const void* data, std::size_t size, std::string_view file_name,
               std::int32_t stalled_code = -1);
+// The same at `offset` of the file (WriteFile with an OVERLAPPED offset).
+// Several threads may write separate ranges of one handle at once.
+void WriteAllAt(HANDLE handle, const void* data, std::size_t size, std::uint64_t offset,
+                std::string_view file_name, std::int32_t stalled_code = -1);
 #else
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 
@@ -30,6 +34,15 @@ using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 // throws CFileException(diskFull, stalled_code).
 void WriteAll(int fd, const void* data, std::size_t size, std::string_view file_name,
               std::int32_t stalled_code = -1, WriteCall write = &::write);
+
+using PwriteCall = ssize_t (*)(int fd, const void* data, std::size_t size, off_t offset);
+
+// The same at `offset` of the file with a pwrite(2) alike, which leaves the
+// file's position alone, so that several threads may write separate ranges
+// of one file at once. An end past the largest offset throws EFBIG.
+void WriteAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                std::string_view file_name, std::int32_t stalled_code = -1,
+                PwriteCall pwrite = &::pwrite);
 #endif
 
 }  // namespace tessark

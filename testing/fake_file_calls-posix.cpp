@@ -57,7 +57,8 @@ char* FakeGetcwd(char* buffer, std::size_t size) {
 }  // namespace
 
 ScopedFakeFiles::ScopedFakeFiles(FakeFiles& answers, std::vector<std::string>& calls)
-    : table_({&FakeOpen, &FakeWrite, &FakeClose, &FakeGetcwd}) {
+    // CFile neither writes at offsets nor sets space aside.
+    : table_({&FakeOpen, &FakeWrite, &FakeClose, &FakeGetcwd, nullptr, nullptr}) {
   g_answers = &answers;
   g_calls = &calls;
 }
