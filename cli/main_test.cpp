@@ -717,6 +717,14 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnALongRowInEveryLook) {
     EXPECT_NE(run.out.find(size), std::string::npos) << args[1] << ": " << run.out;
     EXPECT_LT(run.peak_kb, kBoundKb) << args[1];
   }
+  // Plain text to a file, which goes in bands of whole rows where rows fit
+  // a piece.
+  const ToolRun plain = RunTool(dir_, {"--lf", "wide.bmp"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(fs::file_size(dir_ / "wide.txt"), static_cast<std::uintmax_t>(kWidth) + 1);
+  EXPECT_LT(plain.peak_kb, kBoundKb);
+  fs::remove(dir_ / "wide.txt");
+
   const ToolRun scaled = RunTool(dir_, {"-w", "80", "-c", "-o", "-", "wide.bmp"});
   EXPECT_EQ(scaled.status, 0) << scaled.err;
   EXPECT_EQ(std::count(scaled.out.begin(), scaled.out.end(), '\n'), 1);
