@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/convert_dlg.h"
-#include "app/same_file_name.h"
+#include "core/same_file_name.h"
 #include "bitmap/bitmap_raster.h"
 #include "core/output_path.h"
 #include "core/render.h"

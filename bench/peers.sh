@@ -44,7 +44,7 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
+if [ ! -f "$build/build.ninja" ]; then
   cmake --preset native -B "$build" -S "$root" >/dev/null
 fi
 cmake --build "$build" --target tessark tessark_make_bmp tessark_time_command >/dev/null

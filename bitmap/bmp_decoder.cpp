@@ -341,10 +341,10 @@ struct BmpImage::State {
 
 void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_pixels) {
   source = &src;
-  const std::uint64_t file_size = src.size();
+  // The headers are read and checked before the source's size is asked
+  // for: a stream learns its size only by being read to its end.
   std::array<std::uint8_t, kFileHeaderBytes + kLargestHeaderBytes + 16> head{};
-  const std::size_t got = src.ReadAt(
-      0, head.data(), static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), file_size)));
+  const std::size_t got = src.ReadAt(0, head.data(), head.size());
   if (got < 2 || head[0] != 'B' || head[1] != 'M') Refuse(Fault::kNotBmp);
   if (got < kFileHeaderBytes + 4) Refuse(Fault::kHeaderCut, {Num(got), Num(18)});
   const std::uint32_t header_size = U32(&head[14]);
@@ -466,6 +466,7 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
     }
   }
 
+  const std::uint64_t file_size = src.size();
   if (rle) {
     layout = Layout::kRle;
     // The platform reads as many bytes as the size field says, and with a

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,17 +54,39 @@ struct ToolRun {
   long peak_kb = -1;  // the tool's peak resident memory, where the system tells it
 };
 
-enum class Input { kNone, kFile, kPipe };
+// Writes a pipe's bytes as they are made; returns how many the tool took
+// before it closed its end. POSIX only.
+using Feeder = std::function<std::uint64_t(int fd)>;
+
+enum class Input { kNone, kFile, kPipe, kTerminal };
+
+#ifndef _WIN32
+// Writes what the reader takes; false once it has closed its end (SIGPIPE
+// is ignored for the test program, so that shows as EPIPE).
+bool WriteToPipe(int fd, const char* p, std::size_t left) {
+  ::signal(SIGPIPE, SIG_IGN);
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+#endif
 
 // Runs the tool in `dir` with `args`; standard input is empty, the file
-// `stdin_file`, or a pipe fed with that file's bytes.
+// `stdin_file`, a pipe fed with that file's bytes, or (POSIX only) a
+// terminal on which nothing is typed.
 ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
-                Input input = Input::kNone, const fs::path& stdin_file = {}) {
+                Input input = Input::kNone, const fs::path& stdin_file = {},
+                const Feeder& feeder = {}) {
   const fs::path out_file = dir / ".." / (dir.filename().string() + ".stdout");
   const fs::path err_file = dir / ".." / (dir.filename().string() + ".stderr");
   const std::string pipe_bytes = input == Input::kPipe ? ReadAll(stdin_file) : std::string();
   ToolRun run;
 #ifdef _WIN32
+  (void)feeder;
   std::string command(1, '"');
   command.append(ToolPath().string()).append(1, '"');
   for (const std::string& a : args) {
@@ -127,6 +152,16 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
 #else
   int feed[2] = {-1, -1};
   if (input == Input::kPipe && ::pipe(feed) != 0) return run;
+  // The terminal's far end is closed once the tool runs, so that a tool
+  // that reads it anyway gets an error instead of waiting for ever.
+  int terminal = -1;
+  int terminal_end = -1;
+  if (input == Input::kTerminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return run;
+    terminal_end = ::open(::ptsname(terminal), O_RDONLY | O_NOCTTY);
+    if (terminal_end < 0) return run;
+  }
   const std::string tool = ToolPath().string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
@@ -140,6 +175,8 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
     } else if (input == Input::kPipe) {
       in = feed[0];
       ::close(feed[1]);
+    } else if (input == Input::kTerminal) {
+      in = terminal_end;
     } else {
       in = ::open("/dev/null", O_RDONLY);
     }
@@ -152,15 +189,16 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
     ::execv(tool.c_str(), argv.data());
     ::_exit(127);
   }
+  if (input == Input::kTerminal) {
+    ::close(terminal_end);
+    ::close(terminal);
+  }
   if (input == Input::kPipe) {
     ::close(feed[0]);
-    const char* p = pipe_bytes.data();
-    std::size_t left = pipe_bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(feed[1], p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
+    if (feeder) {
+      feeder(feed[1]);
+    } else {
+      WriteToPipe(feed[1], pipe_bytes.data(), pipe_bytes.size());
     }
     ::close(feed[1]);
   }
@@ -370,10 +408,119 @@ TEST_F(ToolTest, StandardInputFromAFileAndFromAPipe) {
       RunTool(dir_, {"-o", "from-stdin.txt", "-"}, Input::kPipe, dir_ / "pic.bmp");
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(ReadAll(dir_ / "from-stdin.txt"), kFixtureText);
+  // Larger than what is held in memory: the rest goes through the
+  // temporary copy, and the text is the file's own.
+  MemoryRaster large(300, 200);
+  for (std::int32_t i = 0; i < 300 * 200; ++i) {
+    large.set_pixel(i % 300, i / 300, {static_cast<std::uint8_t>(i), 40, 200});
+  }
+  WriteAll(dir_ / "large.bmp", WriteBmp24(large));
+  const ToolRun from_file = RunTool(dir_, {"-o", "-", "large.bmp"});
+  const ToolRun from_pipe = RunTool(dir_, {"-"}, Input::kPipe, dir_ / "large.bmp");
+  EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+  EXPECT_EQ(from_file.out.size(), 200u * 302u);
+  EXPECT_EQ(from_pipe.out, from_file.out);
+  fs::remove(dir_ / "large.bmp");
+
   const ToolRun garbage = RunTool(dir_, {"-"}, Input::kNone);
   EXPECT_EQ(garbage.status, 1);
-  EXPECT_EQ(garbage.err, "standard input: not a picture file\n");
+  EXPECT_EQ(garbage.err, "tessark: standard input: not a picture file\n");
 }
+
+#ifndef _WIN32
+// Nobody types a bitmap: a terminal is refused at once instead of read.
+TEST_F(ToolTest, StandardInputOnATerminalIsAUsageError) {
+  const ToolRun run = RunTool(dir_, {"pic.bmp", "-"}, Input::kTerminal);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("tessark: standard input is a terminal", 0), 0u) << run.err;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
+
+// Inputs that would write one output: every one after the first is refused
+// before anything converts, and the others convert.
+TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
+  WriteAll(dir_ / "a.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  fs::create_directory(dir_ / "sub");
+#ifdef _WIN32
+  // Names that differ in case are one name here: the same file twice.
+  const std::vector<std::string> args = {"a.bmp", "A.BMP", "sub\\..\\a.bmp", "pic.bmp"};
+  const std::vector<std::string> listing = {"a.bmp", "a.txt", "pic.bmp", "pic.txt", "sub"};
+#else
+  // a.BMP is another file, whose output a.txt is still a.bmp's; A.bmp's
+  // output A.txt is a name of its own.
+  WriteAll(dir_ / "a.BMP", WriteBmp24(Fixture()));
+  WriteAll(dir_ / "A.bmp", WriteBmp24(Fixture()));
+  const std::vector<std::string> args = {"a.bmp", "a.BMP", "sub/../a.bmp", "A.bmp", "pic.bmp"};
+  const std::vector<std::string> listing = {"A.bmp", "A.txt",   "a.BMP",   "a.bmp",
+                                            "a.txt", "pic.bmp", "pic.txt", "sub"};
+#endif
+  const ToolRun run = RunTool(dir_, args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tessark: " + args[1] + ": same output as a.bmp\n" + "tessark: " + args[2] +
+                         ": same output as a.bmp\n");
+  EXPECT_EQ(ReadAll(dir_ / "a.txt"), "  \r\n");
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+  EXPECT_EQ(Listing(), listing);
+
+  // Pages are outputs too, and the refusal comes before the first page.
+  const ToolRun html = RunTool(dir_, {"--html", "pic.bmp", "./pic.bmp"});
+  EXPECT_EQ(html.status, 1);
+  EXPECT_EQ(html.err, "tessark: ./pic.bmp: same output as pic.bmp\n");
+  EXPECT_TRUE(fs::exists(dir_ / "pic.html"));
+}
+
+#ifndef _WIN32
+// A pipe is read only as far as the decoder asks: a stream that is no
+// bitmap is refused after its first bytes, not read to its end; and a large
+// bottom-up bitmap, whose top row comes last, is converted with memory
+// bounded, its rows copied into an unnamed temporary file, not memory.
+TEST_F(ToolTest, APipeIsReadOnlyAsFarAsNeededWithMemoryBounded) {
+  std::uint64_t taken = 0;
+  const ToolRun zeros = RunTool(dir_, {"-"}, Input::kPipe, {}, [&](int fd) {
+    const std::string block(1 << 16, '\0');
+    for (int i = 0; i < (1 << 14) && WriteToPipe(fd, block.data(), block.size()); ++i) {
+      taken += block.size();  // up to 1 GiB
+    }
+    return taken;
+  });
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_EQ(zeros.err, "tessark: standard input: not a picture file\n");
+  EXPECT_LT(taken, std::uint64_t{1} << 20);
+
+  // 6000 x 6000 black pixels, 108 MB, made as they are written.
+  constexpr std::int32_t kSide = 6000;
+  BmpRecipe recipe;
+  recipe.width = kSide;
+  recipe.height = kSide;
+  const std::uint32_t pixel_bytes = kSide * kSide * 3;
+  recipe.size_image = pixel_bytes;
+  recipe.file_size = 54 + pixel_bytes;
+  const std::vector<std::uint8_t> header = WriteBmp(recipe);
+  ASSERT_EQ(header.size(), 54u);
+  const ToolRun big = RunTool(dir_, {"--stats", "-"}, Input::kPipe, {}, [&](int fd) {
+    std::uint64_t written = 0;
+    if (!WriteToPipe(fd, reinterpret_cast<const char*>(header.data()), header.size()))
+      return written;
+    const std::string row(kSide * 3, '\0');
+    for (std::int32_t y = 0; y < kSide && WriteToPipe(fd, row.data(), row.size()); ++y) {
+      written += row.size();
+    }
+    return written;
+  });
+  EXPECT_EQ(big.status, 0) << big.err;
+  EXPECT_EQ(big.out.rfind("standard input: 6000 x 6000 characters, 36012000 bytes of output\n", 0),
+            0u)
+      << big.out;
+#if defined(__SANITIZE_ADDRESS__)
+  std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
+            << big.peak_kb << " KB)\n";
+#else
+  EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+#endif
+  EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
+}
+#endif
 
 // The lines of `text`, sorted: files converted at once report in any order.
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -389,15 +536,17 @@ std::vector<std::string> SortedLines(const std::string& text) {
 
 #ifdef _WIN32
 TEST_F(ToolTest, OtherFormatsAreRefusedByName) {
+  // Named apart: pic.png and pic.jpg would both claim pic.txt.
   WriteAll(dir_ / "pic.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
-  WriteAll(dir_ / "pic.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
-  const ToolRun run = RunTool(dir_, {"pic.png", "pic.jpg"});
+  WriteAll(dir_ / "photo.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+  const ToolRun run = RunTool(dir_, {"pic.png", "photo.jpg"});
   EXPECT_EQ(run.status, 1);
   // Two files convert at once: their lines come in either order.
-  EXPECT_EQ(SortedLines(run.err),
-            SortedLines("pic.png: a PNG picture; this build of tessark reads BMP only\n"
-                        "pic.jpg: a JPEG picture; this build of tessark reads BMP only\n"));
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.jpg", "pic.png"}));
+  EXPECT_EQ(
+      SortedLines(run.err),
+      SortedLines("tessark: pic.png: a PNG picture; this build of tessark reads BMP only\n"
+                  "tessark: photo.jpg: a JPEG picture; this build of tessark reads BMP only\n"));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"photo.jpg", "pic.bmp", "pic.png"}));
 }
 #else
 // The fixture's samples as `channels` (3 RGB, 4 RGBA) for the encoders.
@@ -442,7 +591,7 @@ TEST_F(ToolTest, EveryFormatIsToldByItsContent) {
   WriteAll(dir_ / "notes.png", std::string("just some text\n"));
   const ToolRun run = RunTool(dir_, {"photo.jpg", "a.webp", "b", "c.gif", "notes.png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "notes.png: not a picture file\n");
+  EXPECT_EQ(run.err, "tessark: notes.png: not a picture file\n");
   for (const char* text : {"photo.txt", "a.txt", "b.txt", "c.txt"}) {
     EXPECT_EQ(ReadAll(dir_ / text), kFixtureText) << text;
   }
@@ -505,11 +654,11 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
   // The two files convert at once: their lines come in either order.
   const std::vector<std::string> lines = SortedLines(run.err);
   ASSERT_EQ(lines.size(), 2u) << run.err;
-  EXPECT_EQ(lines[1], "cut.png: PNG data is cut short\n");
-  EXPECT_EQ(lines[0].rfind("crc.png: PNG data is corrupt (", 0), 0u) << run.err;
+  EXPECT_EQ(lines[1], "tessark: cut.png: PNG data is cut short\n");
+  EXPECT_EQ(lines[0].rfind("tessark: crc.png: PNG data is corrupt (", 0), 0u) << run.err;
   const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "big.png"});
   EXPECT_EQ(bound.status, 1);
-  EXPECT_EQ(bound.err, "big.png: picture too large: 40 x 30 (see --max-pixels)\n");
+  EXPECT_EQ(bound.err, "tessark: big.png: picture too large: 40 x 30 (see --max-pixels)\n");
   EXPECT_EQ(ReadAll(dir_ / "big.txt"), "old");
   EXPECT_EQ(Listing(),
             (std::vector<std::string>{"big.png", "big.txt", "crc.png", "cut.png", "pic.bmp"}));
@@ -521,10 +670,10 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   fs::create_directory(dir_ / "folder.bmp");
   WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
   const std::string expected =
-      "missing.bmp: no such file or directory\n"
-      "notes.bmp: not a picture file\n"
-      "folder.bmp: is a directory\n"
-      "cut.bmp: truncated pixel data at row 1\n";
+      "tessark: missing.bmp: no such file or directory\n"
+      "tessark: notes.bmp: not a picture file\n"
+      "tessark: folder.bmp: is a directory\n"
+      "tessark: cut.bmp: truncated pixel data at row 1\n";
   // One file at a time reports in the files' order; several at once (the
   // default, and more jobs than files) each line whole, in any order.
   for (const std::vector<std::string>& jobs :
@@ -603,9 +752,9 @@ TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
   WriteAll(dir_ / "small.bmp", rle(40, 30));
   const ToolRun huge = RunTool(dir_, {"claims.bmp"});
   EXPECT_EQ(huge.status, 1);
-  EXPECT_EQ(huge.err, "claims.bmp: compressed picture too large: 32768 x 32768 is more than " +
-                          std::to_string(kDefaultMaxPixels) +
-                          " pixels (--max-pixels N lifts the bound)\n");
+  EXPECT_EQ(huge.err,
+            "tessark: claims.bmp: compressed picture too large: 32768 x 32768 is more than " +
+                std::to_string(kDefaultMaxPixels) + " pixels (--max-pixels N lifts the bound)\n");
   const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "-o", "-", "small.bmp"});
   EXPECT_EQ(bound.status, 1);
   EXPECT_NE(bound.err.find("more than 1199 pixels"), std::string::npos) << bound.err;
@@ -763,7 +912,7 @@ TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
   WriteAll(dir_ / "pic.txt" / "keep", std::string("kept"));
   const ToolRun run = RunTool(dir_, {"pic.bmp"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "pic.txt: is a directory\n");
+  EXPECT_EQ(run.err, "tessark: pic.txt: is a directory\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.txt" / "keep"), "kept");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"pic.bmp", "pic.txt"}));
 
@@ -771,7 +920,7 @@ TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {
   WriteAll(dir_ / "plain", std::string("old"));
   const ToolRun nested = RunTool(dir_, {"-o", "plain/pic.txt", "pic.bmp"});
   EXPECT_EQ(nested.status, 1);
-  EXPECT_EQ(nested.err.rfind("plain/pic.txt: ", 0), 0u) << nested.err;
+  EXPECT_EQ(nested.err.rfind("tessark: plain/pic.txt: ", 0), 0u) << nested.err;
   EXPECT_EQ(ReadAll(dir_ / "plain"), "old");
 }
 
@@ -790,23 +939,52 @@ TEST_F(ToolTest, NeverWritesOverItsOwnInput) {
   WriteAll(dir_ / "Pic.txt", bitmap);  // a bitmap named .txt would be its own output
   const ToolRun txt = RunTool(dir_, {"Pic.txt"});
   EXPECT_EQ(txt.status, 1);
-  EXPECT_EQ(txt.err, "Pic.txt: the output Pic.txt would overwrite the input; not converted\n");
+  EXPECT_EQ(txt.err,
+            "tessark: Pic.txt: the output Pic.txt would overwrite the input; not converted\n");
   EXPECT_EQ(ReadAll(dir_ / "Pic.txt"), bitmap);
 
   for (const char* output : {"pic.bmp", "./pic.bmp"}) {
     const ToolRun run = RunTool(dir_, {"-o", output, "pic.bmp"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("pic.bmp: the output ") + output +
+    EXPECT_EQ(run.err, std::string("tessark: pic.bmp: the output ") + output +
                            " would overwrite the input; not converted\n");
     EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
   }
   const ToolRun piped = RunTool(dir_, {"-", "-o", "pic.bmp"}, Input::kFile, dir_ / "pic.bmp");
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.err,
-            "standard input: the output pic.bmp would overwrite the input; not converted\n");
+  EXPECT_EQ(
+      piped.err,
+      "tessark: standard input: the output pic.bmp would overwrite the input; not converted\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.bmp"), bitmap);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"Pic.txt", "pic.bmp"}));
 }
+
+#ifndef _WIN32
+// A private text stays private when converted again; past the file-size
+// limit the file is named in an error and the old text kept, instead of
+// the tool dying silently of SIGXFSZ.
+TEST_F(ToolTest, AnOutputKeepsItsModeAndTheFileSizeLimitIsAnError) {
+  WriteAll(dir_ / "pic.txt", std::string("old"));
+  fs::permissions(dir_ / "pic.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const ToolRun run = RunTool(dir_, {"pic.bmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+  EXPECT_EQ(fs::status(dir_ / "pic.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  WriteAll(dir_ / "big.bmp", WriteBmp24(MemoryRaster(64, 64, {0, 0, 0})));
+  WriteAll(dir_ / "big.txt", std::string("old"));
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -f 1 && exec '" +
+                              ToolPath().string() + "' big.bmp 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(dir_ / "err.txt"), "tessark: big.txt: file too large\n");
+  EXPECT_EQ(ReadAll(dir_ / "big.txt"), "old");
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"big.bmp", "big.txt", "err.txt", "pic.bmp", "pic.txt"}));
+}
+#endif
 
 #ifdef _WIN32
 // A device has nothing to replace: NUL is written into, and no temporary

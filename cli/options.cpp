@@ -2,9 +2,18 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/char_map.h"
 
@@ -55,6 +64,53 @@ Examples:
 
 Exit status: 0 when every file was converted, 1 when any failed, 2 for a
 wrong command line.)";
+
+// The finite number that the whole of `text` spells, or nothing (nan, inf,
+// trailing characters). strtod rather than from_chars, which not every
+// runtime that builds us has for floating point; the program never leaves
+// the "C" locale.
+std::optional<double> ParseReal(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A check for a numeric option that says what is wrong: "abc is not a
+// number", "1.5 is not a whole number", or the range the value leaves.
+// CLI11 puts the option's name in front.
+template <typename T>
+CLI::Validator NumberIn(T low, T high) {
+  std::ostringstream range;
+  range << low << " to " << high;
+  return CLI::Validator(
+      [low, high, range = range.str()](std::string& text) -> std::string {
+        const std::optional<double> real = ParseReal(text);
+        if (!real) return text + " is not a number";
+        const std::string outside = text + " is not in the range " + range;
+        if constexpr (std::is_floating_point_v<T>) {
+          if (*real < low || *real > high) return outside;
+        } else {
+          T value{};
+          const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+          if (error == std::errc() && end == text.data() + text.size()) {
+            if (value < low || value > high) return outside;
+          } else if (*real != std::floor(*real)) {
+            return text + " is not a whole number";
+          } else if (error == std::errc::result_out_of_range || *real < 0) {
+            return outside;
+          } else {
+            return text + " is not a whole number in digits";  // +5, 1e2, 0x10
+          }
+        }
+        return {};
+      },
+      "");
+}
 
 // The spellings of the choices of --color, --color-mode and --colors.
 const std::map<std::string, ColorWhen> kColorWhens = {
@@ -123,11 +179,10 @@ std::string CheckCombination(const Options& o, bool aspect_given, bool color_loo
 CommandLine UsageError(const std::string& message) {
   CommandLine result;
   result.exit_code = kExitUsage;
-  result.error = "tessark: " + message + "\nRun 'tessark --help' for more information.\n";
+  result.error =
+      std::string(kProgramName) + ": " + message + "\nRun 'tessark --help' for more information.\n";
   return result;
 }
-
-constexpr const char kProgramName[] = "tessark";
 
 // What the parse fills in besides Options: the sides as given, and the
 // options whose presence the checks after the parse ask about.
@@ -151,9 +206,10 @@ struct Declared {
 void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", VersionText(), "Print the version and exit");
-  app.add_option("FILE", o.files, "Pictures to convert; - reads standard input")
-      ->required()
-      ->type_name("");
+  // FILE is checked after parsing, so that an unknown option is reported as
+  // such rather than as a missing FILE.
+  app.add_option("FILE", o.files, "Pictures to convert; - reads standard input")->type_name("");
+  app.allow_extras();
   app.add_option("-o,--output", o.output,
                  "Write to PATH instead of beside the input (one FILE only); - writes to "
                  "standard output")
@@ -161,16 +217,16 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   d.width_option =
       app.add_option("-w,--width", d.width, "Scale to N characters a row (area averaging)")
           ->type_name("N")
-          ->check(CLI::Range(1, kMaxScaledSide));
+          ->check(NumberIn<std::int32_t>(1, kMaxScaledSide));
   d.height_option = app.add_option("-H,--height", d.height, "Scale to N rows (area averaging)")
                         ->type_name("N")
-                        ->check(CLI::Range(1, kMaxScaledSide));
+                        ->check(NumberIn<std::int32_t>(1, kMaxScaledSide));
   d.aspect_option =
       app.add_option("-a,--aspect", o.scale.aspect,
                      "Height of a character cell over its width, for the side not given "
                      "(default 2)")
           ->type_name("R")
-          ->check(CLI::Range(0.1, 10.0));
+          ->check(NumberIn(0.1, 10.0));
   app.add_flag("-i,--invert", o.invert,
                "Light text on a dark background: dark pixels get the "
                "lightest character");
@@ -222,7 +278,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                  "Refuse compressed pictures of more than N pixels (default " +
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
-      ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+      ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
@@ -283,6 +339,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError(e.what());
   }
 
+  // What no option claimed; CLI11 lists the "--" that ends the options
+  // among these too, though the arguments after it did go to FILE.
+  for (const std::string& extra : app.remaining()) {
+    if (extra != "--") return UsageError("unknown option " + extra);
+  }
+  if (o.files.empty()) return UsageError("FILE is required");
   if (d.gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
     return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");

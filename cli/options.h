@@ -20,6 +20,10 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// The name that starts every message of the tool about a file or its
+// command line: "tessark: cat.bmp: not a picture file".
+inline constexpr const char kProgramName[] = "tessark";
+
 // -j: the most files converted at once that may be asked for, and the most
 // that the default (one per processor) goes up to.
 inline constexpr unsigned kMaxJobs = 256;

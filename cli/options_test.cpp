@@ -95,8 +95,11 @@ struct UsageCase {
 };
 
 const UsageCase kUsageErrors[] = {
-    {{}, "FILE"},
-    {{"--bogus", "a.bmp"}, "--bogus"},
+    {{}, "FILE is required"},
+    {{"--bogus", "a.bmp"}, "unknown option --bogus"},
+    // Reported as unknown even when no FILE follows.
+    {{"--bogus"}, "unknown option --bogus"},
+    {{"a.bmp", "-q"}, "unknown option -q"},
     {{"-o", "x.txt", "a.bmp", "b.bmp"}, "-o names one output, but 2 files"},
     {{"-o", "", "a.bmp"}, "-o needs a file name"},
     {{"--aspect", "3", "a.bmp"}, "--aspect needs --width, --height or --fit"},
@@ -117,7 +120,16 @@ const UsageCase kUsageErrors[] = {
     {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
     {{"-", "-"}, "read only once"},
     {{"-w", "0", "a.bmp"}, "--width"},
-    {{"-w", "ten", "a.bmp"}, "--width"},
+    {{"-w", "ten", "a.bmp"}, "--width: ten is not a number"},
+    {{"--width=abc", "a.bmp"}, "--width: abc is not a number"},
+    {{"-w", "1.5", "a.bmp"}, "--width: 1.5 is not a whole number"},
+    {{"-w", "+5", "a.bmp"}, "--width: +5 is not a whole number in digits"},
+    {{"-w", "99999999999", "a.bmp"}, "--width: 99999999999 is not in the range 1 to 1000000"},
+    {{"-w", "3", "--aspect", "nan", "a.bmp"}, "--aspect: nan is not a number"},
+    {{"-w", "3", "--aspect", "inf", "a.bmp"}, "--aspect: inf is not a number"},
+    {{"-w", "3", "--aspect", "1e400", "a.bmp"}, "--aspect: 1e400 is not a number"},
+    {{"-w", "3", "--aspect", "10.5", "a.bmp"}, "--aspect: 10.5 is not in the range 0.1 to 10"},
+    {{"--max-pixels", "-1", "a.bmp"}, "--max-pixels: -1 is not in the range 1 to"},
     {{"-H", "-3", "a.bmp"}, "--height"},
     {{"-a", "0", "-w", "3", "a.bmp"}, "--aspect"},
     {{"--ramp", "#", "a.bmp"}, "--ramp: a ramp needs at least two characters"},

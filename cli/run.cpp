@@ -15,6 +15,7 @@
 
 #include "bitmap/picture_rows.h"
 #include "cli/look.h"
+#include "cli/output_claims.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
@@ -85,7 +86,12 @@ class ColorResetOnInterrupt {
   ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
 };
 
-// A failure of one file, already in words: "<name>: <cause>".
+// "tessark: <name>: <cause>", a line of its own.
+std::string FailureLine(std::string_view name, std::string_view cause) {
+  return std::string(kProgramName) + ": " + std::string(name) + ": " + std::string(cause) + "\n";
+}
+
+// A failure of one file, already in words.
 struct FileFailure {
   std::string line;
 };
@@ -101,7 +107,7 @@ DecodeOptions DecodeOptionsOf(const Options& options) {
 }
 
 [[noreturn]] void Fail(std::string_view name, std::string_view cause) {
-  throw FileFailure{std::string(name) + ": " + std::string(cause)};
+  throw FileFailure{FailureLine(name, cause)};
 }
 
 class Converter {
@@ -114,11 +120,33 @@ class Converter {
                   ShowProgress(options)) {}
 
   int Run() {
+    const std::vector<std::string>& files = options_.files;
+    if (std::find(files.begin(), files.end(), kStandardStreamName) != files.end() &&
+        StandardInputIsTerminal()) {
+      // Nobody types a bitmap: waiting for one would look like a hang.
+      WriteError(std::string(kProgramName) +
+                 ": standard input is a terminal; pipe a bitmap in (tessark - < cat.bmp) or "
+                 "name a FILE\n");
+      return kExitUsage;
+    }
     if (options_.color != ColorWhen::kNever && !options_.html && !options_.stats) {
       EnableTerminalColor();
     }
     RemoveStagedFilesOnInterrupt();
-    const std::size_t count = options_.files.size();
+    const std::size_t count = files.size();
+
+    // Before anything converts, and before any thread starts: an output
+    // that an earlier input already claims would be written twice, the
+    // first text lost.
+    targets_.reserve(count);
+    for (const std::string& file : files) targets_.push_back(TargetOf(file));
+    shared_ = FindSharedOutputs(targets_);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!shared_[i]) continue;
+      WriteError(FailureLine(files[i], "same output as " + files[*shared_[i]]));
+      all_converted_.store(false);
+    }
+
     // Reports on standard output (--stats) keep the order of the files.
     const unsigned jobs = options_.stats ? 1 : JobsFor(count);
     buffer_bytes_ = std::clamp(kBufferBudget / jobs, kMinBufferBytes, kMaxBufferBytes);
@@ -158,14 +186,16 @@ class Converter {
     return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
   }
 
-  // Converts file `i`; a failure is reported as one whole line.
+  // Converts file `i`, unless an earlier one claims its output; a failure
+  // is reported as one whole line.
   void ConvertGuarded(std::size_t i) noexcept {
+    if (shared_[i]) return;
     try {
-      ConvertOne(options_.files[i], i + 1, options_.files.size());
+      ConvertOne(options_.files[i], targets_[i], i + 1, options_.files.size());
     } catch (const FileFailure& failure) {
       const std::lock_guard<std::mutex> lock(console_lock_);
       progress_.Clear();
-      WriteError(failure.line + "\n");
+      WriteError(failure.line);
       all_converted_.store(false);
     } catch (...) {
       // Guard turns every failure of a conversion into a FileFailure; what
@@ -207,25 +237,30 @@ class Converter {
     }
   }
 
-  void ConvertOne(const std::string& file, std::size_t index, std::size_t count) {
+  // Where the text of `file` goes: nowhere (--stats) or standard output
+  // (both nothing here), or the file named.
+  std::optional<std::string> TargetOf(const std::string& file) const {
+    if (options_.stats) return std::nullopt;
+    if (options_.output) {
+      if (*options_.output == kStandardStreamName) return std::nullopt;
+      return *options_.output;
+    }
+    if (file == kStandardStreamName) return std::nullopt;
+    const std::string_view file_name = FileNameOf(file);
+    std::string target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
+    // A page is named as a page: cat.bmp gives cat.html.
+    if (options_.html) target.replace(target.size() - 4, 4, ".html");
+    return target;
+  }
+
+  void ConvertOne(const std::string& file, const std::optional<std::string>& target,
+                  std::size_t index, std::size_t count) {
     const bool from_stdin = file == kStandardStreamName;
     const std::string name = from_stdin ? std::string(kStandardInputTitle) : file;
 
     std::unique_ptr<ByteSource> source =
         Guard(name, [&] { return from_stdin ? OpenStandardInput() : OpenInputFile(file); });
 
-    // Where the text goes: nowhere (--stats), standard output, or a file.
-    std::optional<std::string> target;
-    if (!options_.stats) {
-      if (options_.output) {
-        if (*options_.output != kStandardStreamName) target = *options_.output;
-      } else if (!from_stdin) {
-        const std::string_view file_name = FileNameOf(file);
-        target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
-        // A page is named as a page: cat.bmp gives cat.html.
-        if (options_.html) target->replace(target->size() - 4, 4, ".html");
-      }
-    }
     if (target) RefuseOwnInput(name, from_stdin, file, *target);
 
     const std::unique_ptr<RowSource> picture =
@@ -349,6 +384,10 @@ class Converter {
   bool batch_ = false;                          // files converted on several threads
   std::mutex console_lock_;                     // for the progress line and messages
   std::atomic<bool> all_converted_{true};
+  // Per file, set before any conversion: its output (if a file), and the
+  // earlier file that claims the same output.
+  std::vector<std::optional<std::string>> targets_;
+  std::vector<std::optional<std::size_t>> shared_;
 };
 
 }  // namespace

@@ -1,15 +1,20 @@
-// StagedFile on POSIX: open(O_EXCL) a fresh name in the target's folder,
-// write, close, rename(2) over the target.
+// StagedFile on POSIX. The text goes into an unnamed file in the folder of
+// the file it replaces (open with O_TMPFILE), which gets a name only once it
+// is complete (linkat under a fresh temporary name) and is then renamed
+// over the old file; only a SIGKILL between those two steps can leave a
+// temporary file behind. Where the file system has no unnamed files, the
+// temporary file is named from the start (open with O_EXCL), and the
+// signals that would end the process first remove it.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -35,8 +40,8 @@ extern "C" void RemoveOnSignal(int signal_number) {
   ::raise(signal_number);
 }
 
-// A name for the temporary file that is unlikely to exist; O_EXCL settles
-// the rest.
+// A name for the temporary file that is unlikely to exist; O_EXCL (or
+// linkat's EEXIST) settles the rest.
 std::string TemporaryName(const std::string& folder, unsigned attempt) {
   static unsigned counter = 0;
   timespec now{};
@@ -49,63 +54,132 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
   return folder + name;
 }
 
+// The folder part of `path`, with its closing '/'; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const PathSyntax syntax = NativePathSyntax();
+  const std::size_t cut = FindLastOf(path, syntax.separators, syntax.is_lead_byte);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The file that `path` finally names once symbolic links are followed, the
+// last one included, whether or not that file exists: the file to replace.
+// A link's relative target counts from the link's own folder. Throws ELOOP
+// for a loop, and what readlink says for a link that cannot be read.
+std::string FollowLinks(const std::string& target) {
+  std::string path = target;
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (hops >= 40) ThrowOsError("readlink", ELOOP, target);
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (length < 0) ThrowOsError("readlink", errno, target);
+    if (static_cast<std::size_t>(length) >= sizeof buffer)
+      ThrowOsError("readlink", ENAMETOOLONG, target);
+    std::string next(buffer, static_cast<std::size_t>(length));
+    path = next.front() == '/' ? next : FolderOf(path) + next;
+  }
+}
+
+// The permission bits a new file gets: 0666 less the umask. Linux tells the
+// umask in /proc; elsewhere it can be read only by setting it, briefly.
+mode_t NewFileMode() {
+  mode_t mask = 0;
+  bool known = false;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (!known && std::fgets(line, sizeof line, status) != nullptr) {
+      known = std::sscanf(line, "Umask: %o", &value) == 1;
+    }
+    std::fclose(status);
+    mask = static_cast<mode_t>(value);
+  }
+  if (!known) {
+    mask = ::umask(077);
+    ::umask(mask);
+  }
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
-StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
+StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(target)) {
   struct stat info {};
-  if (::stat(target_.c_str(), &info) == 0) {
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  if (exists) {
     if (S_ISDIR(info.st_mode)) ThrowOsError("open", EISDIR, target_);
     if (!S_ISREG(info.st_mode)) {
       // A device or a pipe: renaming over it would put a plain file in its
       // place (as root, even over /dev/null).
-      int fd;
-      do {
-        fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-      } while (fd < 0 && errno == EINTR);
-      if (fd < 0) ThrowOsError("open", errno, target_);
-      file_.reset(fd);
+      file_.reset(OpenRetrying(target_.c_str(), O_WRONLY | O_CLOEXEC, 0));
+      if (!file_) ThrowOsError("open", errno, target_);
       direct_ = true;
       return;
     }
   }
-  replaced_ = target_;
-  struct stat link {};
-  if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* real = ::realpath(target_.c_str(), nullptr)) {
-      replaced_ = real;
-      std::free(real);
+  replaced_ = FollowLinks(target_);
+  folder_ = FolderOf(replaced_);
+
+  // Created 0600, so that nobody else can open it meanwhile, whatever mode
+  // it ends up with.
+  if (staging == Staging::kUnnamedWhereSupported) {
+    const std::string where = folder_.empty() ? "." : folder_;
+    file_.reset(OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    // File systems (and kernels) without unnamed files say so in one of
+    // these ways; any other failure is the folder's own.
+    if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      ThrowOsError("open", errno, target_);
+    }
+  }
+  for (unsigned attempt = 0; !file_; ++attempt) {
+    std::string name = TemporaryName(folder_, attempt);
+    file_.reset(OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file_) {
+      temporary_ = std::move(name);
+      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
+    } else if (errno != EEXIST || attempt >= 100) {
+      ThrowOsError("open", errno, target_);
     }
   }
 
-  const PathSyntax syntax = NativePathSyntax();
-  const std::size_t cut = FindLastOf(replaced_, syntax.separators, syntax.is_lead_byte);
-  const std::string folder =
-      cut == std::string::npos ? std::string() : replaced_.substr(0, cut + 1);
-  for (unsigned attempt = 0;; ++attempt) {
-    std::string name = TemporaryName(folder, attempt);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      file_.reset(fd);
-      temporary_ = std::move(name);
-      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
-      return;
+  // The old file's mode, and its owner where we may give it (root may;
+  // others may keep a group they belong to). Owner first: a change of owner
+  // clears the set-user-ID and set-group-ID bits.
+  mode_t mode = NewFileMode();
+  if (exists) {
+    mode = info.st_mode & 07777;
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      if (::fchown(file_.get(), info.st_uid, info.st_gid) != 0) {
+        // Not ours to give: the text is ours, and no set-ID bit should
+        // stay on a file whose owner changed.
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        if (::fchown(file_.get(), static_cast<uid_t>(-1), info.st_gid) != 0) mode &= 0777;
+      }
     }
-    if (errno == EINTR) continue;
-    if (errno != EEXIST || attempt >= 100) ThrowOsError("open", errno, target_);
+  }
+  if (::fchmod(file_.get(), mode) != 0) {
+    const int code = errno;
+    Discard();
+    ThrowOsError("fchmod", code, target_);
   }
 }
 
 StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
-  if (direct_) {
-    file_.reset();
-    return;
-  }
-  if (temporary_.empty()) return;
+  file_.reset();
+  if (direct_ || temporary_.empty()) return;
   g_interrupt_paths.Disarm(interrupt_slot_);
   interrupt_slot_ = -1;
-  file_.reset();
   ::unlink(temporary_.c_str());
   temporary_.clear();
 }
@@ -134,7 +208,37 @@ bool StagedFile::Preallocate(std::uint64_t size) {
   ThrowOsError("fallocate", errno, target_);
 }
 
+// The unnamed file gets a name: through /proc, which any user may use, or
+// with AT_EMPTY_PATH, which needs privilege but no /proc.
+void StagedFile::NameUnnamed() {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.get());
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string name = TemporaryName(folder_, attempt);
+    // Armed before the name exists, so that no moment has a name unarmed.
+    interrupt_slot_ = g_interrupt_paths.Arm(name);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT &&
+         ::linkat(file_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      temporary_ = std::move(name);
+      return;
+    }
+    const int code = errno;
+    g_interrupt_paths.Disarm(interrupt_slot_);
+    interrupt_slot_ = -1;
+    if (code != EEXIST || attempt >= 100) ThrowOsError("linkat", code, target_);
+  }
+}
+
 void StagedFile::Commit() {
+  if (!direct_ && temporary_.empty()) {
+    try {
+      NameUnnamed();
+    } catch (...) {
+      Discard();
+      throw;
+    }
+  }
   // Delayed write errors (a full disk on NFS, say) surface at close.
   if (!file_.Close() && errno != EINTR) {
     const int code = errno;
@@ -142,6 +246,8 @@ void StagedFile::Commit() {
     ThrowOsError("close", code, target_);
   }
   if (direct_) return;
+  // Renamed over the file itself, not over a link to it: a link stays a
+  // link. A file with several names loses only this one to the new text.
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     const int code = errno;
     Discard();
@@ -153,10 +259,14 @@ void StagedFile::Commit() {
 }
 
 void RemoveStagedFilesOnInterrupt() {
+  // Past the file-size limit a write fails with EFBIG, reported as an error
+  // naming the file, instead of the signal ending the process unheard.
+  ::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = &RemoveOnSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
     struct sigaction old {};
     // A signal that was ignored when we started stays ignored.
     if (::sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

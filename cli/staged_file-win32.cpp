@@ -41,7 +41,7 @@ std::string TemporaryName(const std::string& folder, unsigned attempt) {
 
 }  // namespace
 
-StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
+StagedFile::StagedFile(std::string target, Staging) : target_(std::move(target)) {
   const DWORD attributes = GetFileAttributesA(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     ThrowOsError("CreateFileA", ERROR_DIRECTORY, target_);

@@ -1,10 +1,18 @@
 // Replacing a file safely: the new contents go to a temporary file in the
-// same folder, which is renamed over the target only once it is complete.
-// A failure, or an interrupt, leaves the old file (or no file) as it was and
-// no temporary file behind. A target that is a symbolic link keeps the link:
-// the file it points to is replaced. A target that is no file on disk (a
-// device such as /dev/null or NUL, a pipe) has nothing to replace and is
-// written straight into.
+// folder of the file they replace, which takes that file's place only once
+// it is complete. A failure, an interrupt or any other signal that ends the
+// process leaves the old file (or no file) as it was and no temporary file
+// behind.
+//
+// On POSIX the temporary file has no name while it is written, where the
+// file system allows (O_TMPFILE), and is created with mode 0600; it is then
+// given the old file's mode and, where the system lets us, its owner and
+// group (a new file gets 0666 less the umask). A target that is a symbolic
+// link keeps the link: the file it points to gets the text, whether or not
+// that file exists yet. A target with several hard links is replaced like
+// any other, so only this name gets the new text and the others keep the
+// old one. A target that is no file on disk (a device such as /dev/null or
+// NUL, a pipe) has nothing to replace and is written straight into.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +25,15 @@ namespace tessark {
 
 class StagedFile {
  public:
-  // Creates the temporary file beside `target` (permissions 0666 less the
-  // umask on POSIX). Throws CFileException naming `target`, also when
-  // `target` is a folder.
-  explicit StagedFile(std::string target);
+  // How the temporary file is made on POSIX: unnamed until complete where
+  // the file system can, or named from the start, as on a file system
+  // without unnamed files (which tests use to see that case). Windows
+  // always names it.
+  enum class Staging { kUnnamedWhereSupported, kNamed };
+
+  // Creates the temporary file for `target`. Throws CFileException naming
+  // `target`, also when `target` is a folder.
+  explicit StagedFile(std::string target, Staging staging = Staging::kUnnamedWhereSupported);
   // Removes the temporary file unless it was committed. Never throws.
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
@@ -45,7 +58,8 @@ class StagedFile {
   void Commit();
 
   const std::string& target() const { return target_; }
-  // Empty when writing straight into the target.
+  // The temporary file's name; empty while it has none (unnamed, or
+  // writing straight into the target).
   const std::string& temporary() const { return temporary_; }
   // Whether the target is written straight into (a device or a pipe),
   // where WriteAt may not work.
@@ -53,18 +67,27 @@ class StagedFile {
 
  private:
   void Discard() noexcept;
+#ifndef _WIN32
+  void NameUnnamed();
+#endif
 
   std::string target_;
   std::string replaced_;  // the file renamed over: the target, or where its link points
+  std::string folder_;    // of `replaced_`, with its closing separator; empty for none
   std::string temporary_;
   bool direct_ = false;
   int interrupt_slot_ = -1;  // of the temporary file, for the interrupt handler
   SystemFile file_;          // the temporary file, or the target itself when direct
 };
 
-// Makes an interrupt (Ctrl+C, a hang-up, a termination request) remove the
-// temporary file of the StagedFile being written before the process ends,
-// and end the terminal's colour where ArmColorResetOnInterrupt asks for it.
+// Makes the signals that end a process (Ctrl+C, a hang-up, a termination
+// request, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM and the like; Ctrl+C and
+// Ctrl+Break on Windows) remove the named temporary file of the StagedFile
+// being written before the process ends, and end the terminal's colour
+// where ArmColorResetOnInterrupt asks for it. On POSIX it also ignores
+// SIGXFSZ, so that a write past the file-size limit fails as "file too
+// large" for the file, instead of the signal ending the process without a
+// word.
 void RemoveStagedFilesOnInterrupt();
 
 }  // namespace tessark

@@ -18,12 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StagedFileTest : public testing::Test {
+// Every case both ways the temporary file can be made (the same on
+// Windows, which always names it).
+class StagedFileTest : public testing::TestWithParam<StagedFile::Staging> {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tessark-staged-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("tessark-staged-" + std::to_string(static_cast<int>(GetParam())) + "-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+            "-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -43,13 +46,18 @@ class StagedFileTest : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(StagedFileTest, CommitReplacesTheOldFileWhole) {
+TEST_P(StagedFileTest, CommitReplacesTheOldFileWhole) {
   std::ofstream(dir_ / "out.txt") << std::string(1000, 'o');
   {
-    StagedFile file(Target("out.txt"));
-    // Until the commit the new text is elsewhere in the same folder.
-    EXPECT_EQ(fs::path(file.temporary()).parent_path(), dir_);
-    EXPECT_EQ(Listing().size(), 2u);
+    StagedFile file(Target("out.txt"), GetParam());
+    // Until the commit the new text is elsewhere in the same folder: in a
+    // file of its own name, or of none.
+    if (file.temporary().empty()) {
+      EXPECT_EQ(Listing().size(), 1u);
+    } else {
+      EXPECT_EQ(fs::path(file.temporary()).parent_path(), dir_);
+      EXPECT_EQ(Listing().size(), 2u);
+    }
     file.Write("new", 3);
     file.Write(" text", 5);
     EXPECT_EQ(ReadAll(dir_ / "out.txt"), std::string(1000, 'o'));
@@ -59,26 +67,26 @@ TEST_F(StagedFileTest, CommitReplacesTheOldFileWhole) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(StagedFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
+TEST_P(StagedFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
   std::ofstream(dir_ / "out.txt") << "old";
   {
-    StagedFile file(Target("out.txt"));
+    StagedFile file(Target("out.txt"), GetParam());
     file.Write("half", 4);
   }
   EXPECT_EQ(ReadAll(dir_ / "out.txt"), "old");
   EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
   {
-    StagedFile file(Target("new.txt"));
+    StagedFile file(Target("new.txt"), GetParam());
     file.Write("half", 4);
   }
   EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(StagedFileTest, EmptyFileAndARelativeName) {
+TEST_P(StagedFileTest, EmptyFileAndARelativeName) {
   const fs::path saved = fs::current_path();
   fs::current_path(dir_);
   {
-    StagedFile file("plain.txt");
+    StagedFile file("plain.txt", GetParam());
     EXPECT_EQ(fs::path(file.temporary()).parent_path(), fs::path());
     file.Commit();
   }
@@ -88,7 +96,7 @@ TEST_F(StagedFileTest, EmptyFileAndARelativeName) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"plain.txt"});
 }
 
-TEST_F(StagedFileTest, RefusesAFolderAndAMissingFolderNamingTheTarget) {
+TEST_P(StagedFileTest, RefusesAFolderAndAMissingFolderNamingTheTarget) {
   fs::create_directory(dir_ / "folder.txt");
   struct Case {
     std::string target;
@@ -98,7 +106,7 @@ TEST_F(StagedFileTest, RefusesAFolderAndAMissingFolderNamingTheTarget) {
        {Case{Target("folder.txt"), "is a directory"},
         Case{(dir_ / "missing" / "out.txt").string(), "no such file or directory"}}) {
     try {
-      StagedFile file(c.target);
+      StagedFile file(c.target, GetParam());
       ADD_FAILURE() << c.target << " was accepted";
     } catch (const CFileException& e) {
       EXPECT_EQ(e.file_name(), c.target);
@@ -107,6 +115,10 @@ TEST_F(StagedFileTest, RefusesAFolderAndAMissingFolderNamingTheTarget) {
   }
   EXPECT_EQ(Listing(), std::vector<std::string>{"folder.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothStagings, StagedFileTest,
+                         testing::Values(StagedFile::Staging::kUnnamedWhereSupported,
+                                         StagedFile::Staging::kNamed));
 
 }  // namespace
 }  // namespace tessark

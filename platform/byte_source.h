@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <utility>
-#include <vector>
 
 namespace tessark {
 
@@ -37,24 +35,6 @@ class SpanSource final : public ByteSource {
 
  private:
   std::span<const std::uint8_t> bytes_;
-};
-
-// A source over bytes it owns, for instance a stream read whole.
-class OwnedBytesSource final : public ByteSource {
- public:
-  explicit OwnedBytesSource(std::vector<std::uint8_t> bytes)
-      : bytes_(std::move(bytes)), view_(bytes_) {}
-  // The view points into the bytes: a copy would point into the original.
-  OwnedBytesSource(const OwnedBytesSource&) = delete;
-  OwnedBytesSource& operator=(const OwnedBytesSource&) = delete;
-  std::uint64_t size() const override { return view_.size(); }
-  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
-    return view_.ReadAt(offset, out, count);
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  SpanSource view_;
 };
 
 }  // namespace tessark

@@ -1,9 +1,11 @@
-// Input files on POSIX: pread on a regular file, a whole read otherwise.
+// Input files on POSIX: pread on a regular file; anything else is read as a
+// stream, copied into an unnamed temporary file as far as it is read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -30,12 +32,30 @@ std::size_t ReadSomeNext(int fd, void* out, std::size_t count, std::string_view 
   }
 }
 
+SystemFile OpenUnnamedTemporary(std::string_view name) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  UniqueFd file;
+  do {
+    file.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+  } while (!file && errno == EINTR);
+  // Where the file system has no unnamed files: a named one, unlinked at
+  // once.
+  if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string path = folder + "/.tessark-spool-XXXXXX";
+    file.reset(::mkostemp(path.data(), O_CLOEXEC));
+    if (file) ::unlink(path.c_str());
+  }
+  if (!file) ThrowOsError("open", errno, name);
+  return file;
+}
+
 namespace {
 
 constexpr const char kStandardInputName[] = "standard input";
 
 // A source over `fd`. `owned` holds `fd` when it was opened for the source,
-// and closes it on every path unless a positioned source takes it over;
+// and closes it on every path unless a source takes it over;
 // standard input, which nobody owns, is read where it is, and a positioned
 // source over it gets a duplicate of its descriptor.
 std::unique_ptr<ByteSource> SourceOver(int fd, UniqueFd owned, std::string_view name) {
@@ -50,7 +70,7 @@ std::unique_ptr<ByteSource> SourceOver(int fd, UniqueFd owned, std::string_view 
     return PositionedSource(std::move(owned), static_cast<std::uint64_t>(info.st_size),
                             std::string(name));
   }
-  return std::make_unique<OwnedBytesSource>(ReadWhole(fd, name));
+  return StreamSource(fd, std::move(owned), std::string(name));
 }
 
 std::optional<FileId> IdOf(const struct stat& info) {
@@ -72,6 +92,8 @@ std::unique_ptr<ByteSource> OpenInputFile(std::string_view path_view) {
 std::unique_ptr<ByteSource> OpenStandardInput() {
   return SourceOver(STDIN_FILENO, UniqueFd(), kStandardInputName);
 }
+
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 std::optional<FileId> FileIdOf(std::string_view path) {
   struct stat info {};

@@ -1,5 +1,6 @@
-// Input files on Windows: ReadFile at an offset on a disk file, a whole read
-// otherwise (a pipe or the console).
+// Input files on Windows: ReadFile at an offset on a disk file; anything else
+// (a pipe) is read as a stream, copied into a temporary file that the system
+// deletes on close, as far as it is read.
 #include <windows.h>
 
 #include <string>
@@ -40,14 +41,29 @@ std::size_t ReadSomeNext(HANDLE file, void* out, std::size_t count, std::string_
   return got;
 }
 
+SystemFile OpenUnnamedTemporary(std::string_view name) {
+  char folder[MAX_PATH + 1];
+  char path[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH) ThrowLastError("GetTempPathA", name);
+  if (GetTempFileNameA(folder, "tsk", 0, path) == 0) ThrowLastError("GetTempFileNameA", name);
+  FileHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!file) {
+    const DWORD code = GetLastError();
+    DeleteFileA(path);
+    ThrowOsError("CreateFileA", static_cast<std::int32_t>(code), name);
+  }
+  return file;
+}
+
 namespace {
 
 constexpr const char kStandardInputName[] = "standard input";
 
 // A source over `handle`. `owned` holds `handle` when it was opened for the
-// source, and closes it on every path unless a positioned source takes it
-// over; standard input, which nobody owns, is read where it is, and a
-// positioned source over it gets a duplicate of its handle.
+// source, and closes it on every path unless a source takes it over; standard input, which nobody
+// owns, is read where it is, and a positioned source over it gets a duplicate of its handle.
 std::unique_ptr<ByteSource> SourceOver(HANDLE handle, FileHandle owned, std::string_view name) {
   if (GetFileType(handle) == FILE_TYPE_DISK) {
     // GetFileSize rather than GetFileSizeEx, which came with Windows 2000. A
@@ -67,7 +83,7 @@ std::unique_ptr<ByteSource> SourceOver(HANDLE handle, FileHandle owned, std::str
     }
     return PositionedSource(std::move(owned), size, std::string(name));
   }
-  return std::make_unique<OwnedBytesSource>(ReadWhole(handle, name));
+  return StreamSource(handle, std::move(owned), std::string(name));
 }
 
 std::optional<FileId> IdOfHandle(HANDLE handle) {
@@ -99,6 +115,11 @@ std::unique_ptr<ByteSource> OpenStandardInput() {
     ThrowOsError("GetStdHandle", ERROR_INVALID_HANDLE, kStandardInputName);
   }
   return SourceOver(handle, FileHandle(), kStandardInputName);
+}
+
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 std::optional<FileId> FileIdOf(std::string_view path) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/byte_source.h"
 #include "platform/scoped_handle.h"
@@ -29,7 +28,16 @@ std::size_t ReadSomeNext(SystemFile::Handle file, void* out, std::size_t count,
 // A source over the regular file `file` of `size` bytes, read at offsets.
 std::unique_ptr<ByteSource> PositionedSource(SystemFile file, std::uint64_t size, std::string name);
 
-// Everything `file` gives until its writer is done.
-std::vector<std::uint8_t> ReadWhole(SystemFile::Handle file, std::string_view name);
+// A source over the stream `file` (a pipe), read front to back only as far
+// as its reader asks, through a copy in an unnamed temporary file
+// (platform/spooled_source.h). `owned` holds `file` when it is the source's
+// to close.
+std::unique_ptr<ByteSource> StreamSource(SystemFile::Handle file, SystemFile owned,
+                                         std::string name);
+
+// A new file open for reading and writing that no name leads to (or none
+// after this call), in the system's folder for temporary files, gone once
+// closed. Throws the OS error naming `name`.
+SystemFile OpenUnnamedTemporary(std::string_view name);
 
 }  // namespace tessark

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
-if [ ! -f build/native/CMakeCache.txt ]; then cmake --preset native >/dev/null; fi
+if [ ! -f build/native/build.ninja ]; then cmake --preset native >/dev/null; fi
 cmake --build --preset native -j "$(nproc)"
 for bench in build/native/bin/*_bench; do
   echo "== $(basename "$bench")"

@@ -12,7 +12,9 @@ scripts/install-deps.sh all
 jobs=$(nproc)
 for preset in native sanitize windows; do
   echo "== build $preset"
-  if [ ! -f "build/$preset/CMakeCache.txt" ]; then
+  # Not only when there is no cache: a configure that failed or was
+  # interrupted leaves a cache but no build.ninja, which never builds.
+  if [ ! -f "build/$preset/build.ninja" ]; then
     cmake --preset "$preset" >/dev/null
   fi
   cmake --build --preset "$preset" -j "$jobs"

@@ -1,4 +1,4 @@
-#include "app/same_file_name.h"
+#include "core/same_file_name.h"
 
 #include <gtest/gtest.h>
 
