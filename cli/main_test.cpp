@@ -14,6 +14,7 @@
 
 #include "bitmap/pixel_limit.h"
 #include "core/memory_raster.h"
+#include "core/picture_writer.h"
 #include "testing/bmp_fixture.h"
 #include "testing/test_files.h"
 #ifndef _WIN32
@@ -820,6 +821,90 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(fs::file_size(dir_ / "runs.txt"), 8002U * 2500U);
   EXPECT_LT(written.peak_kb, kBoundKb);
+}
+
+// An uncompressed picture converts at any size, and a single row of 2^25
+// pixels (96 MB as colours) stays within the bound in every look that can
+// work on it in pieces: colour codes, HTML spans, tone mapping, scaling and
+// the counts of --stats. Dithering needs the whole row's error and refuses
+// it, writing nothing.
+TEST_F(ToolTest, PeakMemoryStaysBoundedOnALongRowInEveryLook) {
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+  GTEST_SKIP() << "the peak resident memory is measured in the native build only";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+  constexpr long kBoundKb = 64 * 1024;
+  constexpr std::int32_t kWidth = (1 << 25) + 5;
+  {
+    BmpRecipe wide;
+    wide.width = kWidth;
+    wide.height = 1;
+    wide.bits_per_pixel = 1;
+    wide.palette = {{40, 120, 200}, {250, 240, 10}};
+    // One bit a pixel; a run of the second colour across the end of the
+    // first piece of 2^20 pixels.
+    wide.pixel_data.assign(static_cast<std::size_t>((kWidth + 31) / 32 * 4), 0);
+    for (std::size_t i = (1 << 17) - 2; i < (1 << 17) + 3; ++i) wide.pixel_data[i] = 0xFF;
+    WriteAll(dir_ / "wide.bmp", WriteBmp(wide));
+  }
+  const std::vector<std::vector<std::string>> looks = {
+      {"--stats", "-c"},
+      {"--stats", "-c", "--color-mode=cells", "--colors=16"},
+      {"--stats", "-c", "--color-mode=blocks", "--html"},
+      {"--stats", "--normalize"},
+      {"--stats", "--gamma", "1.8", "-c"},
+      {"--stats", "-w", "80"},
+  };
+  for (std::vector<std::string> args : looks) {
+    args.push_back("wide.bmp");
+    const ToolRun run = RunTool(dir_, args);
+    EXPECT_EQ(run.status, 0) << args[1] << ": " << run.err;
+    const std::string size = args[1] == "-w" ? "80 x 1 characters" : "33554437 x 1 characters";
+    EXPECT_NE(run.out.find(size), std::string::npos) << args[1] << ": " << run.out;
+    EXPECT_LT(run.peak_kb, kBoundKb) << args[1];
+  }
+  // Plain text to a file, which goes in bands of whole rows where rows fit
+  // a piece.
+  const ToolRun plain = RunTool(dir_, {"--lf", "wide.bmp"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(fs::file_size(dir_ / "wide.txt"), static_cast<std::uintmax_t>(kWidth) + 1);
+  EXPECT_LT(plain.peak_kb, kBoundKb);
+  fs::remove(dir_ / "wide.txt");
+
+  const ToolRun scaled = RunTool(dir_, {"-w", "80", "-c", "-o", "-", "wide.bmp"});
+  EXPECT_EQ(scaled.status, 0) << scaled.err;
+  EXPECT_EQ(std::count(scaled.out.begin(), scaled.out.end(), '\n'), 1);
+  EXPECT_LT(scaled.peak_kb, kBoundKb);
+
+  const ToolRun dithered = RunTool(dir_, {"--dither", "wide.bmp"});
+  EXPECT_EQ(dithered.status, 1);
+  EXPECT_NE(dithered.err.find("wide.bmp: too wide to dither (at most 524288 pixels a row)"),
+            std::string::npos)
+      << dithered.err;
+  EXPECT_FALSE(fs::exists(dir_ / "wide.txt"));
+  EXPECT_LT(dithered.peak_kb, kBoundKb);
+
+  // As wide as dithering takes, in its most costly look (the error of the
+  // steps and of the colours, and the steps that --stats counts), the row
+  // of two colours changing every pixel.
+  {
+    BmpRecipe widest;
+    widest.width = kMaxDitherWidth;
+    widest.height = 3;
+    widest.bits_per_pixel = 1;
+    widest.palette = {{40, 120, 200}, {250, 240, 10}};
+    widest.pixel_data.assign(static_cast<std::size_t>(widest.width / 8 * widest.height), 0x55);
+    WriteAll(dir_ / "widest.bmp", WriteBmp(widest));
+  }
+  const ToolRun widest = RunTool(
+      dir_, {"--stats", "--dither", "-c", "--colors=16", "--color-mode=cells", "widest.bmp"});
+  EXPECT_EQ(widest.status, 0) << widest.err;
+  EXPECT_NE(widest.out.find(std::to_string(kMaxDitherWidth) + " x 3 characters"), std::string::npos)
+      << widest.out;
+  EXPECT_LT(widest.peak_kb, kBoundKb);
 }
 
 TEST_F(ToolTest, ADirectoryInTheWayOfTheOutputIsLeftAlone) {

@@ -340,7 +340,9 @@ class Converter {
     Guard(name, [&] {
       StagedFile staged(*target);
       StagedFileSink sink(staged);
-      if (plain && !scaled && !staged.direct()) {
+      // Bands hold whole rows: a row longer than a piece goes through the
+      // writer instead, which reads it in pieces.
+      if (plain && !scaled && !staged.direct() && rows->width() <= kRowPiecePixels) {
         // Every row's place is known: the space is set aside first, so that
         // a full disk fails before the work, and bands of rows are written
         // at their offsets, on several threads unless the batch already

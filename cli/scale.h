@@ -6,6 +6,7 @@
 // white checkerboard averages to 188, the grey that looks as bright.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,38 +51,59 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect);
 inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
 
 // The rows of `source` scaled to `size` (both sides at least 1). Reads each
-// source row once when its rows are read in order. Throws std::range_error
+// source row once when its rows are read in order, and long source rows in
+// pieces (row_source.h), so that a row of any length takes a buffer of a
+// fixed size besides the sums of one row of cells. Throws std::range_error
 // for a source of more than kMaxScaledSourcePixels.
 class AreaAverageRows final : public RowSource {
  public:
-  AreaAverageRows(const RowSource& source, PictureSize size);
+  // Source rows are read in pieces of `piece` pixels (a multiple of 8;
+  // kRowPiecePixels but in tests).
+  AreaAverageRows(const RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
 
   std::int32_t width() const override { return size_.width; }
   std::int32_t height() const override { return size_.height; }
   void ReadRow(std::int32_t y, RgbColor* out) const override;
 
-  // How the source pixels along one side share out over the cells: cell i
-  // covers source pixels first[i] .. first[i] + count[i] - 1, with weights
-  // (shared lengths, in units of 1 / (cells * pixels)) that add up to the
-  // source's length.
+  // How the source pixels along one side share out over the cells, worked
+  // out as needed rather than kept in a table that grows with the side:
+  // measured in units where a source pixel is `cells` long and a cell is
+  // `pixels` long, so that every boundary is a whole number.
   struct Axis {
-    std::vector<std::int32_t> first;
-    std::vector<std::int32_t> count;
-    std::vector<std::size_t> offset;  // into weight
-    std::vector<std::uint64_t> weight;
+    std::uint64_t pixels = 1;
+    std::uint64_t cells = 1;
+    // Cell i covers source pixels First(i) .. Last(i).
+    std::int32_t First(std::int32_t cell) const {
+      return static_cast<std::int32_t>(static_cast<std::uint64_t>(cell) * pixels / cells);
+    }
+    std::int32_t Last(std::int32_t cell) const {
+      return static_cast<std::int32_t>(((static_cast<std::uint64_t>(cell) + 1) * pixels - 1) /
+                                       cells);
+    }
+    // The cell that covers the start of source pixel `pixel`.
+    std::int32_t CellOf(std::int32_t pixel) const {
+      return static_cast<std::int32_t>(static_cast<std::uint64_t>(pixel) * cells / pixels);
+    }
+    // The length that cell and pixel share; a cell's weights add up to `pixels`.
+    std::uint64_t Weight(std::int32_t cell, std::int32_t pixel) const {
+      const std::uint64_t start = static_cast<std::uint64_t>(cell) * pixels;
+      const std::uint64_t s = static_cast<std::uint64_t>(pixel) * cells;
+      return std::min(start + pixels, s + cells) - std::max(start, s);
+    }
   };
-  static Axis MakeAxis(std::int32_t pixels, std::int32_t cells);
 
  private:
-  const RgbColor* SourceRow(std::int32_t y) const;
+  // Adds the weighted linear colours of source pixels x .. x + count - 1,
+  // the source row weighted by `wy`, to the sums of the cells over them.
+  void Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count,
+                  std::uint64_t wy) const;
 
   const RowSource& source_;
   PictureSize size_;
   Axis columns_;
   Axis rows_;
-  std::uint64_t total_;  // the weight of a whole cell
-  mutable std::vector<RgbColor> row_;
-  mutable std::int32_t row_y_ = -1;
+  std::uint64_t total_;       // the weight of a whole cell
+  mutable RowPieces pieces_;  // keeps a source row that fits one piece, for the next cell row
   mutable std::vector<std::uint64_t> sums_;  // 3 per cell
 };
 

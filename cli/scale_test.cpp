@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/memory_raster.h"
@@ -50,18 +51,37 @@ TEST(ScaledSize, RefusesASideBeyondTheLimit) {
 
 TEST(AreaAverageAxis, SharesOutPixelsByCoveredLength) {
   // Three pixels over two cells: the middle pixel is split in half.
-  const auto axis = AreaAverageRows::MakeAxis(3, 2);
-  EXPECT_EQ(axis.first, (std::vector<std::int32_t>{0, 1}));
-  EXPECT_EQ(axis.count, (std::vector<std::int32_t>{2, 2}));
-  EXPECT_EQ(axis.weight, (std::vector<std::uint64_t>{2, 1, 1, 2}));
-  // Every cell's weights add up to the number of pixels, whatever the ratio.
+  const AreaAverageRows::Axis axis{3, 2};
+  EXPECT_EQ(axis.First(0), 0);
+  EXPECT_EQ(axis.Last(0), 1);
+  EXPECT_EQ(axis.First(1), 1);
+  EXPECT_EQ(axis.Last(1), 2);
+  EXPECT_EQ(axis.Weight(0, 0), 2U);
+  EXPECT_EQ(axis.Weight(0, 1), 1U);
+  EXPECT_EQ(axis.Weight(1, 1), 1U);
+  EXPECT_EQ(axis.Weight(1, 2), 2U);
+  // Every cell's weights add up to the number of pixels, whatever the ratio;
+  // the cells cover the pixels in order, each pixel's start in CellOf.
   for (auto [pixels, cells] : {std::pair{7, 3}, {3, 7}, {1, 5}, {5, 1}, {1000, 999}}) {
-    const auto a = AreaAverageRows::MakeAxis(pixels, cells);
-    for (std::size_t i = 0; i < a.first.size(); ++i) {
+    const AreaAverageRows::Axis a{static_cast<std::uint64_t>(pixels),
+                                  static_cast<std::uint64_t>(cells)};
+    EXPECT_EQ(a.First(0), 0);
+    EXPECT_EQ(a.Last(cells - 1), pixels - 1);
+    for (std::int32_t i = 0; i < cells; ++i) {
       std::uint64_t sum = 0;
-      for (std::int32_t k = 0; k < a.count[i]; ++k)
-        sum += a.weight[a.offset[i] + static_cast<std::size_t>(k)];
+      for (std::int32_t s = a.First(i); s <= a.Last(i); ++s) {
+        EXPECT_GT(a.Weight(i, s), 0U) << pixels << "/" << cells << " cell " << i;
+        sum += a.Weight(i, s);
+      }
       EXPECT_EQ(sum, static_cast<std::uint64_t>(pixels)) << pixels << "/" << cells << " cell " << i;
+      if (i > 0) {
+        EXPECT_LE(a.First(i), a.Last(i - 1) + 1);
+      }
+    }
+    for (std::int32_t s = 0; s < pixels; ++s) {
+      const std::int32_t c = a.CellOf(s);
+      EXPECT_LE(a.First(c), s);
+      EXPECT_GE(a.Last(c), s);
     }
   }
 }
@@ -138,6 +158,36 @@ TEST(AreaAverageRows, ReadsEverySourceRowOnceWhenReadInOrder) {
   for (std::int32_t y = 0; y < 3; ++y) scaled.ReadRow(y, out.data());
   EXPECT_EQ(rows.reads(), std::vector<int>(7, 1));
   EXPECT_EQ(out[0], (RgbColor{1, 2, 3}));
+}
+
+// Source rows read in pieces of 8 or 16 pixels give the cells of rows read
+// whole, shrinking and growing, at odd sizes and 1-pixel sides.
+TEST(AreaAverageRows, TheCellsDoNotDependOnWhereSourceRowsAreCut) {
+  for (auto [width, height] : {std::pair{1, 1}, {7, 3}, {9, 1}, {30, 5}, {41, 2}}) {
+    MemoryRaster picture(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+      for (std::int32_t x = 0; x < width; ++x) {
+        picture.set_pixel(x, y,
+                          {static_cast<std::uint8_t>(x * 37 + y), static_cast<std::uint8_t>(x * x),
+                           static_cast<std::uint8_t>(255 - y * 50)});
+      }
+    }
+    const RasterRows rows(picture);
+    for (PictureSize size : {PictureSize{1, 1}, {3, 2}, {13, 1}, {40, 7}, {width, height}}) {
+      const std::vector<RgbColor> whole = Scale(picture, size);
+      for (std::int32_t piece : {8, 16}) {
+        const AreaAverageRows scaled(rows, size, piece);
+        std::vector<RgbColor> out(static_cast<std::size_t>(size.width) *
+                                  static_cast<std::size_t>(size.height));
+        for (std::int32_t y = 0; y < size.height; ++y) {
+          scaled.ReadRow(
+              y, out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width));
+        }
+        EXPECT_EQ(out, whole) << width << " x " << height << " to " << size.width << " x "
+                              << size.height << ", pieces of " << piece;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "core/cell_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "core/dither.h"
 
@@ -45,55 +47,87 @@ void AppendGlyph(const Cell& cell, bool html, OutputBuffer& out) {
   AppendPageChar(out, cell.glyph, html);
 }
 
-// Codes only where the colours change; a reset at the end of every line
-// that set any, so that the terminal is never left coloured.
-void WriteAnsiLine(const std::vector<Cell>& cells, ColorDepth depth, OutputBuffer& out) {
-  std::optional<CellColor> fg, bg;
-  bool coloured = false;
-  for (const Cell& cell : cells) {
-    if (cell.fg && cell.fg != fg) out.Append(AnsiColorCode(*cell.fg, depth)), coloured = true;
-    if (cell.bg && cell.bg != bg) {
-      out.Append(AnsiColorCode(*cell.bg, depth, true)), coloured = true;
-    } else if (!cell.bg && bg) {
-      out.Append(kAnsiDefaultBackground);
-    }
-    fg = cell.fg, bg = cell.bg;
-    AppendGlyph(cell, false, out);
-  }
-  if (coloured) out.Append(kAnsiReset);
-}
+// Writes one line of cells, given a piece at a time, with codes only where
+// the colours change (ANSI) or one span per run of cells drawn in the same
+// colours (HTML); a run goes on across pieces, so that the text does not
+// depend on where a row was cut.
+class LineWriter {
+ public:
+  LineWriter(bool html, ColorDepth depth, OutputBuffer& out)
+      : html_(html), depth_(depth), out_(out) {}
 
-// One span per run of cells drawn in the same colours.
-void WriteHtmlLine(const std::vector<Cell>& cells, OutputBuffer& out) {
-  std::size_t x = 0;
-  while (x < cells.size()) {
-    const Cell& first = cells[x];
-    std::size_t end = x + 1;
-    while (end < cells.size() && cells[end].fg == first.fg && cells[end].bg == first.bg) ++end;
-    const bool span = first.fg || first.bg;
-    if (span) {
-      out.Append("<span style=\"");
-      if (first.fg) out.Append("color:"), out.Append(HtmlColor(first.fg->rgb));
-      if (first.fg && first.bg) out.Append(";");
-      if (first.bg) out.Append("background:"), out.Append(HtmlColor(first.bg->rgb));
-      out.Append("\">");
-    }
-    for (std::size_t i = x; i < end; ++i) AppendGlyph(cells[i], true, out);
-    if (span) out.Append("</span>");
-    x = end;
+  void Write(const Cell* cells, std::size_t count) {
+    for (std::size_t x = 0; x < count; ++x) html_ ? Html(cells[x]) : Ansi(cells[x]);
   }
-}
+
+  // Ends the line: the last span closed; a reset on an ANSI line that set
+  // any colour, so that the terminal is never left coloured.
+  void End() {
+    if (html_ && started_ && (fg_.set || bg_.set)) out_.Append("</span>");
+    if (!html_ && coloured_) out_.Append(kAnsiReset);
+    fg_ = bg_ = std::nullopt;
+    started_ = coloured_ = false;
+  }
+
+ private:
+  void Ansi(const Cell& cell) {
+    if (cell.fg && !fg_.Is(cell.fg)) out_.Append(AnsiColorCode(*cell.fg, depth_)), coloured_ = true;
+    if (cell.bg && !bg_.Is(cell.bg)) {
+      out_.Append(AnsiColorCode(*cell.bg, depth_, true)), coloured_ = true;
+    } else if (!cell.bg && bg_.set) {
+      out_.Append(kAnsiDefaultBackground);
+    }
+    fg_ = cell.fg, bg_ = cell.bg;
+    AppendGlyph(cell, false, out_);
+  }
+
+  void Html(const Cell& cell) {
+    if (!started_ || !fg_.Is(cell.fg) || !bg_.Is(cell.bg)) {
+      if (started_ && (fg_.set || bg_.set)) out_.Append("</span>");
+      if (cell.fg || cell.bg) {
+        out_.Append("<span style=\"");
+        if (cell.fg) out_.Append("color:"), out_.Append(HtmlColor(cell.fg->rgb));
+        if (cell.fg && cell.bg) out_.Append(";");
+        if (cell.bg) out_.Append("background:"), out_.Append(HtmlColor(cell.bg->rgb));
+        out_.Append("\">");
+      }
+      fg_ = cell.fg, bg_ = cell.bg;
+      started_ = true;
+    }
+    AppendGlyph(cell, true, out_);
+  }
+
+  bool html_;
+  ColorDepth depth_;
+  OutputBuffer& out_;
+  // A colour or none, kept plainly (an optional member here draws a false
+  // warning of an uninitialised read from g++ 12).
+  struct Color {
+    bool set = false;
+    CellColor color;
+    Color& operator=(const std::optional<CellColor>& c) {
+      set = c.has_value(), color = c.value_or(CellColor{});
+      return *this;
+    }
+    bool Is(const std::optional<CellColor>& c) const { return c ? set && color == *c : !set; }
+  };
+
+  Color fg_, bg_;          // of the cell before, or of the open span
+  bool started_ = false;   // a cell of the line has been written (HTML)
+  bool coloured_ = false;  // a colour code has been written (ANSI)
+};
 
 // Turns source rows into lines of cells for one style.
 class CellMaker {
  public:
-  CellMaker(const PictureStyle& style, std::int32_t width)
+  // Pieces of at most `piece` pixels; a dithered row must come whole, in
+  // one piece of `width` pixels, since the error runs along the whole row.
+  CellMaker(const PictureStyle& style, std::int32_t width, std::int32_t piece)
       : style_(style),
-        width_(width),
         palette_(style.color ? style.depth : ColorDepth::k24Bit),
         light_ink_(style.map.ramp(), !style.map.inverted()),
-        steps_(static_cast<std::size_t>(width)),
-        colors_(static_cast<std::size_t>(width)) {
+        steps_(static_cast<std::size_t>(piece)),
+        colors_(static_cast<std::size_t>(piece)) {
     if (style.dither && !(style.color && style.mode == ColorMode::kBlocks)) {
       step_dither_ = std::make_unique<StepDither>(style.map.steps(), width);
     }
@@ -105,10 +139,13 @@ class CellMaker {
   // Pixel rows taken for each line of cells.
   int RowsPerLine() const { return style_.color && style_.mode == ColorMode::kBlocks ? 2 : 1; }
 
-  // The line of one pixel row, or of two in the half-block mode (`below`
-  // null for the last line of a picture with an odd number of rows).
-  void Make(const RgbColor* pixels, const RgbColor* below, std::vector<Cell>& cells) {
-    cells.assign(static_cast<std::size_t>(width_), Cell{});
+  // The cells of `count` pixels of one pixel row, or of two in the
+  // half-block mode (`below` null for the last line of a picture with an
+  // odd number of rows).
+  void Make(const RgbColor* pixels, const RgbColor* below, std::int32_t count,
+            std::vector<Cell>& cells) {
+    count_ = static_cast<std::size_t>(count);
+    cells.assign(count_, Cell{});
     if (!style_.color) {
       Levels(pixels);
       for (std::size_t x = 0; x < cells.size(); ++x) cells[x].glyph = Glyph(style_.map, pixels, x);
@@ -166,7 +203,7 @@ class CellMaker {
       color_dither_->Row(pixels, colors_.data());
       return;
     }
-    for (std::size_t x = 0; x < colors_.size(); ++x) colors_[x] = palette_.Nearest(pixels[x]);
+    for (std::size_t x = 0; x < count_; ++x) colors_[x] = palette_.Nearest(pixels[x]);
   }
 
   char Glyph(const CharMap& map, const RgbColor* pixels, std::size_t x) const {
@@ -174,7 +211,7 @@ class CellMaker {
   }
 
   const PictureStyle& style_;
-  std::int32_t width_;
+  std::size_t count_ = 0;  // of the piece being made
   Palette palette_;
   CharMap light_ink_;
   std::unique_ptr<StepDither> step_dither_;
@@ -184,40 +221,50 @@ class CellMaker {
 };
 
 void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& maker,
-                OutputBuffer& out, const std::vector<RowObserver*>& observers) {
+                OutputBuffer& out, const std::vector<RowObserver*>& observers, std::int32_t piece) {
   const std::int32_t height = rows.height();
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
-  const auto n = static_cast<std::size_t>(width);
-  std::vector<RgbColor> top(n), bottom(n);
+  RowPieces top(rows, piece);
+  std::optional<RowPieces> bottom;
+  if (maker.RowsPerLine() == 2) bottom.emplace(rows, piece);
+  LineWriter line(style.html, style.color ? style.depth : ColorDepth::k24Bit, out);
   std::vector<Cell> cells;
   for (std::int32_t y = 0; y < height; y += maker.RowsPerLine()) {
     const bool pair = maker.RowsPerLine() == 2 && y + 1 < height;
-    if (width > 0) {
-      rows.ReadRow(y, top.data());
-      if (pair) rows.ReadRow(y + 1, bottom.data());
+    for (std::int32_t x = 0; x < width; x += top.size()) {
+      const std::int32_t n = std::min(top.size(), width - x);
+      const RgbColor* upper = top.Read(y, x, n);
+      const RgbColor* lower = pair ? bottom->Read(y + 1, x, n) : nullptr;
+      maker.Make(upper, lower, n, cells);
+      line.Write(cells.data(), cells.size());
+      for (RowObserver* observer : observers) {
+        observer->RowWritten(y, upper, n);
+        if (pair) observer->RowWritten(y + 1, lower, n);
+      }
     }
-    maker.Make(top.data(), pair ? bottom.data() : nullptr, cells);
-    if (style.html) {
-      WriteHtmlLine(cells, out);
-    } else {
-      WriteAnsiLine(cells, style.color ? style.depth : ColorDepth::k24Bit, out);
+    if (width == 0) {
+      for (RowObserver* observer : observers) {
+        observer->RowWritten(y, nullptr, 0);
+        if (pair) observer->RowWritten(y + 1, nullptr, 0);
+      }
     }
+    line.End();
     out.Append(line_end);
-    for (RowObserver* observer : observers) {
-      observer->RowWritten(y, top.data(), width);
-      if (pair) observer->RowWritten(y + 1, bottom.data(), width);
-    }
   }
 }
 
 }  // namespace
 
 void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                   const std::vector<RowObserver*>& observers) {
-  CellMaker maker(style, rows.width() > 0 ? rows.width() : 0);
+                   const std::vector<RowObserver*>& observers, std::int32_t piece) {
+  const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
+  if (style.dither && width > kMaxDitherWidth) throw std::length_error(kDitherWidthRefusal);
+  // A dithered row goes whole: the error runs along all of it.
+  if (style.dither) piece = kMaxDitherWidth;
+  CellMaker maker(style, width, std::min(width, piece));
   try {
-    WriteLines(rows, style, maker, out, observers);
+    WriteLines(rows, style, maker, out, observers, piece);
   } catch (...) {
     // What went out may stop in the middle of a coloured line: end it with
     // a reset all the same, so that a terminal is never left coloured.

@@ -25,8 +25,13 @@ std::string AnsiColorCode(const CellColor& color, ColorDepth depth, bool backgro
 inline constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";
 
 // The lines of the picture of `rows`, each followed by the line end; ANSI
-// lines end with a reset. Observers hear of every source row in order.
+// lines end with a reset. Rows are read and made into cells in pieces of
+// `piece` pixels, dithered rows whole (see WritePicture). Observers hear of
+// every piece of every source row; in the half-block mode the pieces of the
+// two rows of a line alternate, so a row in pieces is told in order only
+// within itself.
 void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                   const std::vector<RowObserver*>& observers);
+                   const std::vector<RowObserver*>& observers,
+                   std::int32_t piece = kRowPiecePixels);
 
 }  // namespace tessark

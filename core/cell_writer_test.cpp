@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/memory_raster.h"
 
@@ -144,6 +148,123 @@ TEST(WriteCellRows, AColouredPictureThatFailsHalfwayStillEndsWithAReset) {
   ASSERT_GE(sink.text.size(), kAnsiReset.size());
   EXPECT_EQ(sink.text.substr(sink.text.size() - kAnsiReset.size()), kAnsiReset);
   EXPECT_NE(sink.text.find("\n"), std::string::npos);  // what came before went out
+}
+
+// A picture of runs of a few colours, of lengths 1 to 12, so that runs of
+// one colour start, end and go on at every kind of place.
+MemoryRaster RunsPicture(std::int32_t width, std::int32_t height, unsigned seed) {
+  const RgbColor colours[] = {{200, 30, 30}, {255, 255, 255}, {0, 0, 0}, {40, 90, 200}};
+  std::mt19937 random(seed);
+  MemoryRaster picture(width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    RgbColor c = colours[0];
+    for (std::int32_t x = 0, left = 0; x < width; ++x, --left) {
+      if (left == 0) c = colours[random() % 4], left = 1 + static_cast<std::int32_t>(random() % 12);
+      picture.set_pixel(x, y, c);
+    }
+  }
+  return picture;
+}
+
+// Counts the pixels of every row that the observers hear of.
+class PixelCounter final : public RowObserver {
+ public:
+  void RowWritten(std::int32_t y, const RgbColor*, std::int32_t width) override {
+    if (static_cast<std::size_t>(y) >= pixels.size())
+      pixels.resize(static_cast<std::size_t>(y) + 1);
+    pixels[static_cast<std::size_t>(y)] += width;
+  }
+  std::vector<std::int32_t> pixels;
+};
+
+// Rows cut into pieces of 8 or 16 pixels give the bytes of rows read whole,
+// in every look: colour runs and spans go on across the cuts.
+TEST(WriteCellRows, TheTextDoesNotDependOnWhereRowsAreCut) {
+  std::vector<PictureStyle> styles;
+  for (ColorMode mode : {ColorMode::kChars, ColorMode::kCells, ColorMode::kBlocks}) {
+    for (ColorDepth depth : {ColorDepth::k24Bit, ColorDepth::k256, ColorDepth::k16}) {
+      for (bool html : {false, true}) styles.push_back(Colored(mode, depth, html));
+    }
+  }
+  PictureStyle dithered;
+  dithered.dither = true;
+  styles.push_back(dithered);
+  PictureStyle dithered_colour = Colored(ColorMode::kCells, ColorDepth::k16);
+  dithered_colour.dither = true;
+  styles.push_back(dithered_colour);
+
+  for (auto [width, height] : {std::pair{1, 1}, {1, 3}, {7, 2}, {8, 3}, {9, 1}, {23, 3}, {41, 2}}) {
+    const MemoryRaster picture = RunsPicture(width, height, static_cast<unsigned>(width * height));
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+      StringSink whole_sink;
+      OutputBuffer whole(whole_sink);
+      WritePicture(RasterRows(picture), styles[i], whole);
+      whole.Flush();
+      for (std::int32_t piece : {8, 16}) {
+        StringSink sink;
+        OutputBuffer out(sink);
+        PixelCounter counter;
+        WritePicture(RasterRows(picture), styles[i], out, {&counter}, piece);
+        out.Flush();
+        EXPECT_TRUE(sink.text == whole_sink.text)
+            << "style " << i << ", " << width << " x " << height << ", pieces of " << piece;
+        EXPECT_EQ(counter.pixels,
+                  std::vector<std::int32_t>(static_cast<std::size_t>(height), width))
+            << "style " << i;
+      }
+    }
+  }
+}
+
+// The same at the real size of a piece: one colour code for a run that goes
+// on across the cut, one where the colour changes just before it.
+TEST(WriteCellRows, AColourRunGoesOnAcrossTheEndOfAPiece) {
+  const std::int32_t width = kRowPiecePixels + 5;
+  const std::int32_t border = kRowPiecePixels - 3;
+  const RgbColor red{255, 0, 0}, blue{0, 0, 255};
+  MemoryRaster picture(width, 1, red);
+  for (std::int32_t x = border; x < width; ++x) picture.set_pixel(x, 0, blue);
+  const PictureStyle style = Colored(ColorMode::kChars, ColorDepth::k24Bit);
+  const std::string text = Write(picture, style);
+  const std::string expected =
+      AnsiColorCode({red, 0}, ColorDepth::k24Bit) +
+      std::string(static_cast<std::size_t>(border), style.map.CharOf(red)) +
+      AnsiColorCode({blue, 0}, ColorDepth::k24Bit) +
+      std::string(static_cast<std::size_t>(width - border), style.map.CharOf(blue)) +
+      std::string(kAnsiReset) + "\n";
+  EXPECT_TRUE(text == expected) << "the row differs";
+}
+
+// A row as wide as one may be, whose pixels are never asked for.
+class WideRows final : public RowSource {
+ public:
+  explicit WideRows(std::int32_t width) : width_(width) {}
+  std::int32_t width() const override { return width_; }
+  std::int32_t height() const override { return 2; }
+  void ReadRow(std::int32_t, RgbColor* out) const override {
+    std::fill(out, out + width_, RgbColor{128, 128, 128});
+  }
+
+ private:
+  std::int32_t width_;
+};
+
+// The error of a dithered row runs along the whole row: a row wider than
+// kMaxDitherWidth is refused before anything is written, in every form.
+TEST(WriteCellRows, DitheringRefusesRowsWiderThanItsBound) {
+  for (bool color : {false, true}) {
+    for (bool html : {false, true}) {
+      PictureStyle style = Colored(ColorMode::kChars, ColorDepth::k16, html);
+      style.color = color;
+      style.dither = true;
+      StringSink sink;
+      OutputBuffer out(sink);
+      EXPECT_THROW(WritePicture(WideRows(kMaxDitherWidth + 1), style, out), std::length_error);
+      out.Flush();
+      EXPECT_EQ(sink.text, "");
+      EXPECT_NO_THROW(WritePicture(WideRows(kMaxDitherWidth), style, out));
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/cell_writer.h"
 #include "core/html.h"
@@ -97,34 +98,30 @@ class RowFormatter {
 }  // namespace
 
 void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                  const std::vector<RowObserver*>& observers) {
+                  const std::vector<RowObserver*>& observers, std::int32_t piece) {
+  if (style.dither && rows.width() > kMaxDitherWidth) {
+    throw std::length_error(kDitherWidthRefusal);
+  }
   if (style.html) out.Append(HtmlPageStart(style));
   if (style.color || style.dither) {
-    WriteCellRows(rows, style, out, observers);
+    WriteCellRows(rows, style, out, observers, piece);
     if (style.html) out.Append(HtmlPageEnd(style));
     return;
   }
   const std::int32_t height = rows.height();
-  const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
   const RowFormatter formatter(style);
-  // A row longer than a piece is read and written a piece at a time; the
-  // characters of one pixel do not depend on its neighbours here.
-  const std::int32_t piece = std::min(width, kRowPiecePixels);
-  std::vector<RgbColor> pixels(static_cast<std::size_t>(piece));
+  // The characters of one pixel do not depend on its neighbours here.
+  RowPieces pieces(rows, piece);
   for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; x += piece) {
-      const std::int32_t n = std::min(piece, width - x);
-      if (n == width) {
-        rows.ReadRow(y, pixels.data());
-      } else {
-        rows.ReadRowPart(y, x, n, pixels.data());
-      }
-      formatter.Write(pixels.data(), n, out);
-      for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), n);
-    }
-    if (width == 0) {
-      for (RowObserver* observer : observers) observer->RowWritten(y, pixels.data(), 0);
+    bool empty = true;
+    pieces.ForEach(y, [&](std::int32_t, const RgbColor* pixels, std::int32_t n) {
+      formatter.Write(pixels, n, out);
+      for (RowObserver* observer : observers) observer->RowWritten(y, pixels, n);
+      empty = false;
+    });
+    if (empty) {
+      for (RowObserver* observer : observers) observer->RowWritten(y, nullptr, 0);
     }
     out.Append(line_end);
   }

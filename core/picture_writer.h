@@ -48,11 +48,14 @@ void AppendPageChar(OutputBuffer& out, char c, bool html);
 std::string HtmlPageStart(const PictureStyle& style);
 std::string HtmlPageEnd(const PictureStyle& style);
 
-// Characters without colour are read and written in pieces of at most this
-// many pixels, so that a row of any length takes a buffer of a fixed size
-// (3 MiB); narrower rows are read whole. (Coloured and dithered pictures go
-// through the cell writer, a whole row at a time.)
-inline constexpr std::int32_t kRowPiecePixels = 1 << 20;
+// Rows are read and written in pieces of kRowPiecePixels (row_source.h),
+// in every form; dithered rows are the exception: the error that runs along
+// a row needs the row's width, so they go a whole row at a time and are
+// refused beyond kMaxDitherWidth (std::length_error, before anything is
+// written).
+inline constexpr std::int32_t kMaxDitherWidth = 1 << 19;
+inline constexpr const char* kDitherWidthRefusal =
+    "too wide to dither (at most 524288 pixels a row)";
 
 // Told about every row as soon as it is written, with the row's colours: a
 // row longer than kRowPiecePixels in several calls, a piece each, in order.
@@ -64,7 +67,12 @@ class RowObserver {
 
 // Writes the whole picture of `rows` to `out`, top row first, each row
 // followed by the line end; the HTML page's frame around it. Does not flush.
+// Rows are read in pieces of `piece` pixels (a multiple of 8; smaller than
+// kRowPiecePixels only in tests, which show that the text does not depend on
+// it). Throws std::length_error for a dithered picture wider than
+// kMaxDitherWidth, before writing anything.
 void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                  const std::vector<RowObserver*>& observers = {});
+                  const std::vector<RowObserver*>& observers = {},
+                  std::int32_t piece = kRowPiecePixels);
 
 }  // namespace tessark

@@ -66,6 +66,58 @@ class RowSource {
   }
 };
 
+// Long rows are read in pieces of at most this many pixels, so that a row of
+// any length takes a buffer of a fixed size (3 MiB); narrower rows are read
+// whole.
+inline constexpr std::int32_t kRowPiecePixels = 1 << 20;
+
+// Reads the rows of a source a piece at a time into one buffer of its own,
+// of `piece` pixels (a multiple of 8; kRowPiecePixels but in tests) or the
+// row's width, whichever is less.
+class RowPieces {
+ public:
+  explicit RowPieces(const RowSource& rows, std::int32_t piece = kRowPiecePixels)
+      : rows_(rows),
+        width_(rows.width() > 0 ? rows.width() : 0),
+        pixels_(static_cast<std::size_t>(std::min(width_, piece))) {}
+
+  // The pixels in a piece: `piece`, or the width if less.
+  std::int32_t size() const { return static_cast<std::int32_t>(pixels_.size()); }
+
+  // Pixels x .. x + count - 1 of row `y`, count at most size(); valid until
+  // the next read. A row that fits one piece is kept: read again, straight
+  // after, it is not read from the source a second time.
+  const RgbColor* Read(std::int32_t y, std::int32_t x, std::int32_t count) {
+    if (x == 0 && count == width_) {
+      if (y != whole_row_) {
+        whole_row_ = -1;  // stays unset should the read throw
+        rows_.ReadRow(y, pixels_.data());
+        whole_row_ = y;
+      }
+    } else {
+      whole_row_ = -1;
+      rows_.ReadRowPart(y, x, count, pixels_.data());
+    }
+    return pixels_.data();
+  }
+
+  // Calls piece(x, pixels, count) for each piece of row `y`, left to right:
+  // pixels[0] .. pixels[count - 1] are pixels x .. x + count - 1 of the row.
+  template <typename Piece>
+  void ForEach(std::int32_t y, Piece&& piece) {
+    for (std::int32_t x = 0; x < width_; x += size()) {
+      const std::int32_t n = std::min(size(), width_ - x);
+      piece(x, Read(y, x, n), n);
+    }
+  }
+
+ private:
+  const RowSource& rows_;
+  std::int32_t width_;
+  std::vector<RgbColor> pixels_;
+  std::int32_t whole_row_ = -1;  // the row that pixels_ holds whole, if any
+};
+
 // Rows of any Raster, read pixel by pixel, left to right: one pixel() call
 // per pixel, so a raster that reads from the system (one call a pixel) is
 // asked for each pixel exactly once when its rows are read in order.

@@ -16,10 +16,12 @@ std::pair<int, int> BrightnessRange(const RowSource& source, double clip) {
   std::array<std::uint64_t, 256> histogram{};
   const std::int32_t width = source.width();
   if (width <= 0 || source.height() <= 0) return {0, 255};
-  std::vector<RgbColor> row(static_cast<std::size_t>(width));
+  // A histogram needs no more of a row at once than a piece.
+  RowPieces pieces(source);
   for (std::int32_t y = 0; y < source.height(); ++y) {
-    source.ReadRow(y, row.data());
-    for (const RgbColor& c : row) ++histogram[Brightness(c)];
+    pieces.ForEach(y, [&](std::int32_t, const RgbColor* pixels, std::int32_t n) {
+      for (std::int32_t x = 0; x < n; ++x) ++histogram[Brightness(pixels[x])];
+    });
   }
   const double total = static_cast<double>(width) * source.height();
   const auto limit = static_cast<std::uint64_t>(total * clip);
@@ -46,11 +48,25 @@ ToneTable MakeToneTable(const RowSource& source, const ToneRequest& request) {
   return table;
 }
 
+namespace {
+
+void Apply(const ToneTable& table, RgbColor* pixels, std::int32_t count) {
+  for (std::int32_t x = 0; x < count; ++x) {
+    pixels[x] = {table[pixels[x].red], table[pixels[x].green], table[pixels[x].blue]};
+  }
+}
+
+}  // namespace
+
 void ToneRows::ReadRow(std::int32_t y, RgbColor* out) const {
   source_.ReadRow(y, out);
-  for (std::int32_t x = 0; x < source_.width(); ++x) {
-    out[x] = {table_[out[x].red], table_[out[x].green], table_[out[x].blue]};
-  }
+  Apply(table_, out, source_.width());
+}
+
+void ToneRows::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                           RgbColor* out) const {
+  source_.ReadRowPart(y, x, count, out);
+  Apply(table_, out, count);
 }
 
 }  // namespace tessark

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/memory_raster.h"
 
 namespace tessark {
@@ -62,6 +64,20 @@ TEST(ToneRows, AppliesTheTableToEveryChannel) {
   EXPECT_EQ(out[1], out[0]);
   EXPECT_EQ(toned.width(), 2);
   EXPECT_EQ(toned.height(), 1);
+}
+
+TEST(ToneRows, ReadsAPartOfARowAsThatPartOfTheWholeRow) {
+  MemoryRaster picture(21, 2);
+  for (std::int32_t x = 0; x < 21; ++x) {
+    const auto v = static_cast<std::uint8_t>(x * 12);
+    picture.set_pixel(x, 1, {v, static_cast<std::uint8_t>(255 - v), 7});
+  }
+  const RasterRows rows(picture);
+  const ToneRows toned(rows, MakeToneTable(rows, {true, 1.5}));
+  std::vector<RgbColor> whole(21), part(13);
+  toned.ReadRow(1, whole.data());
+  toned.ReadRowPart(1, 8, 13, part.data());
+  EXPECT_EQ(part, std::vector<RgbColor>(whole.begin() + 8, whole.end()));
 }
 
 }  // namespace
