@@ -129,11 +129,17 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   replaced_ = FollowLinks(target_);
   folder_ = FolderOf(replaced_);
 
-  // Created 0600, so that nobody else can open it meanwhile, whatever mode
-  // it ends up with.
+  // A named temporary file is created 0600, so that nobody else can open
+  // it meanwhile, whatever mode it ends up with. An unnamed one cannot be
+  // opened by anyone else, so for a new target it is created with its final
+  // mode, 0666 less the umask as the system applies it, which spares each
+  // file of a batch asking for the umask and setting the mode.
+  bool mode_set = false;
   if (staging == Staging::kUnnamedWhereSupported) {
     const std::string where = folder_.empty() ? "." : folder_;
-    file_.reset(OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    file_.reset(
+        OpenRetrying(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, exists ? 0600 : 0666));
+    mode_set = file_ && !exists;
     // File systems (and kernels) without unnamed files say so in one of
     // these ways; any other failure is the folder's own.
     if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -154,6 +160,7 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   // The old file's mode, and its owner where we may give it (root may;
   // others may keep a group they belong to). Owner first: a change of owner
   // clears the set-user-ID and set-group-ID bits.
+  if (mode_set) return;
   mode_t mode = NewFileMode();
   if (exists) {
     mode = info.st_mode & 07777;
@@ -208,18 +215,22 @@ bool StagedFile::Preallocate(std::uint64_t size) {
   ThrowOsError("fallocate", errno, target_);
 }
 
-// The unnamed file gets a name: through /proc, which any user may use, or
-// with AT_EMPTY_PATH, which needs privilege but no /proc.
-void StagedFile::NameUnnamed() {
+// Gives the unnamed file the name `name`, which must not exist: through
+// /proc, which any user may use, or with AT_EMPTY_PATH, which needs
+// privilege but no /proc. False with errno set where it cannot.
+bool StagedFile::LinkUnnamed(const std::string& name) const {
   char self[64];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.get());
+  return ::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+         (errno == ENOENT && ::linkat(file_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0);
+}
+
+void StagedFile::NameUnnamed() {
   for (unsigned attempt = 0;; ++attempt) {
     std::string name = TemporaryName(folder_, attempt);
     // Armed before the name exists, so that no moment has a name unarmed.
     interrupt_slot_ = g_interrupt_paths.Arm(name);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT &&
-         ::linkat(file_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+    if (LinkUnnamed(name)) {
       temporary_ = std::move(name);
       return;
     }
@@ -232,6 +243,19 @@ void StagedFile::NameUnnamed() {
 
 void StagedFile::Commit() {
   if (!direct_ && temporary_.empty()) {
+    // Where there is no file to replace, the complete unnamed file is linked
+    // in under the target's own name: one change to the folder instead of a
+    // temporary name and a rename, which in a batch is what the threads
+    // queue for. Should the target have appeared meanwhile, the link fails
+    // and it is replaced as below.
+    if (LinkUnnamed(replaced_)) {
+      if (!file_.Close() && errno != EINTR) {
+        const int code = errno;
+        ::unlink(replaced_.c_str());  // ours alone: there was no file there
+        ThrowOsError("close", code, target_);
+      }
+      return;
+    }
     try {
       NameUnnamed();
     } catch (...) {

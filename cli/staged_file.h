@@ -5,9 +5,11 @@
 // behind.
 //
 // On POSIX the temporary file has no name while it is written, where the
-// file system allows (O_TMPFILE), and is created with mode 0600; it is then
-// given the old file's mode and, where the system lets us, its owner and
-// group (a new file gets 0666 less the umask). A target that is a symbolic
+// file system allows (O_TMPFILE); a new target's is created with 0666 less
+// the umask and, once complete, linked in under the target's name. Any
+// other temporary file is created with mode 0600 and then given the old
+// file's mode and, where the system lets us, its owner and group (a new
+// file gets 0666 less the umask). A target that is a symbolic
 // link keeps the link: the file it points to gets the text, whether or not
 // that file exists yet. A target with several hard links is replaced like
 // any other, so only this name gets the new text and the others keep the
@@ -68,6 +70,7 @@ class StagedFile {
  private:
   void Discard() noexcept;
 #ifndef _WIN32
+  bool LinkUnnamed(const std::string& name) const;
   void NameUnnamed();
 #endif
 

@@ -67,6 +67,23 @@ TEST_P(StagedFileTest, CommitReplacesTheOldFileWhole) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
 }
 
+// A new target is published under its own name once complete; one that
+// appears while the text is written is replaced whole all the same.
+TEST_P(StagedFileTest, ATargetThatAppearsMeanwhileIsReplaced) {
+  for (const bool appears : {false, true}) {
+    SCOPED_TRACE(appears ? "appears" : "stays absent");
+    fs::remove(dir_ / "out.txt");
+    {
+      StagedFile file(Target("out.txt"), GetParam());
+      file.Write("new text", 8);
+      if (appears) std::ofstream(dir_ / "out.txt") << "someone else's";
+      file.Commit();
+    }
+    EXPECT_EQ(ReadAll(dir_ / "out.txt"), "new text");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"out.txt"});
+  }
+}
+
 TEST_P(StagedFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
   std::ofstream(dir_ / "out.txt") << "old";
   {
