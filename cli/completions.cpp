@@ -8,12 +8,12 @@ constexpr const char kGeneratedNote[] =
     "completion for tessark, made from its option table by tessark_make_completions;\n"
     "# edit the options in cli/options.cpp, not this file.\n";
 
-bool IsPathValue(const OptionSpec& option) {
+bool IsPathValue(const OptionEntry& option) {
   return option.takes_value && option.value_name == kPathValueName;
 }
 
 // "-w", "--width": every spelling of the option on a command line.
-std::vector<std::string> Spellings(const OptionSpec& option) {
+std::vector<std::string> Spellings(const OptionEntry& option) {
   std::vector<std::string> spellings;
   for (const std::string& name : option.short_names) spellings.push_back("-" + name);
   for (const std::string& name : option.long_names) spellings.push_back("--" + name);
@@ -52,9 +52,9 @@ std::string FishQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-// `text` inside an _arguments spec of zsh, where brackets close the
+// `text` inside an _arguments entry of zsh, where brackets close the
 // description and a colon starts the next field.
-std::string ZshSpecText(std::string_view text) {
+std::string ZshArgumentText(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     if (c == '\\' || c == '[' || c == ']' || c == ':') escaped += '\\';
@@ -63,11 +63,11 @@ std::string ZshSpecText(std::string_view text) {
   return escaped;
 }
 
-std::string BashScript(const std::vector<OptionSpec>& table) {
+std::string BashScript(const std::vector<OptionEntry>& table) {
   std::vector<std::string> all;
   std::vector<std::string> path_values;
   std::vector<std::string> other_values;
-  for (const OptionSpec& option : table) {
+  for (const OptionEntry& option : table) {
     if (option.positional) continue;
     const std::vector<std::string> spellings = Spellings(option);
     all.insert(all.end(), spellings.begin(), spellings.end());
@@ -110,34 +110,34 @@ std::string BashScript(const std::vector<OptionSpec>& table) {
   return script;
 }
 
-std::string ZshScript(const std::vector<OptionSpec>& table) {
+std::string ZshScript(const std::vector<OptionEntry>& table) {
   std::string script =
       std::string("#compdef tessark\n# zsh ") + kGeneratedNote + "_arguments -s -S";
-  for (const OptionSpec& option : table) {
+  for (const OptionEntry& option : table) {
     script += " \\\n  ";
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about
     // "literal" + std::string chains here.
     if (option.positional) {
       std::string positional = "*:";
-      positional += ZshSpecText(option.value_name);
+      positional += ZshArgumentText(option.value_name);
       positional += ":_files";
       script += PosixQuoted(positional);
       continue;
     }
     const std::vector<std::string> spellings = Spellings(option);
-    std::string spec = "[";
-    spec += ZshSpecText(option.description);
-    spec += ']';
+    std::string entry = "[";
+    entry += ZshArgumentText(option.description);
+    entry += ']';
     if (option.takes_value) {
-      spec += option.value_optional ? "::" : ":";
-      spec += ZshSpecText(option.value_name.empty() ? "VALUE" : option.value_name);
-      spec += ':';
-      spec += IsPathValue(option) ? "_files" : " ";
+      entry += option.value_optional ? "::" : ":";
+      entry += ZshArgumentText(option.value_name.empty() ? "VALUE" : option.value_name);
+      entry += ':';
+      entry += IsPathValue(option) ? "_files" : " ";
     }
     // An optional value is given only in the option's own word: --color=WHEN.
     const std::string_view joined = option.value_optional ? "=-" : "";
     if (spellings.size() == 1) {
-      script += PosixQuoted(spellings.front() + std::string(joined) + spec);
+      script += PosixQuoted(spellings.front() + std::string(joined) + entry);
     } else {
       // '(-c --color)'{-c,--color}'[...]': each spelling excludes the others.
       std::string exclusion = "(";
@@ -147,15 +147,15 @@ std::string ZshScript(const std::vector<OptionSpec>& table) {
       script += '{';
       script += Join(spellings, ",");
       script += '}';
-      script += PosixQuoted(std::string(joined) + spec);
+      script += PosixQuoted(std::string(joined) + entry);
     }
   }
   return script + "\n";
 }
 
-std::string FishScript(const std::vector<OptionSpec>& table) {
+std::string FishScript(const std::vector<OptionEntry>& table) {
   std::string script = std::string("# fish ") + kGeneratedNote;
-  for (const OptionSpec& option : table) {
+  for (const OptionEntry& option : table) {
     // fish offers files for arguments that are not options by itself.
     if (option.positional) continue;
     script += "complete -c tessark";
@@ -178,7 +178,7 @@ std::optional<Shell> ShellNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string CompletionScript(Shell shell, const std::vector<OptionSpec>& table) {
+std::string CompletionScript(Shell shell, const std::vector<OptionEntry>& table) {
   switch (shell) {
     case Shell::kBash:
       return BashScript(table);

@@ -21,6 +21,6 @@ std::optional<Shell> ShellNamed(std::string_view name);
 // FILE and for options whose value is a path, nothing offered for other
 // values. Installed as share/bash-completion/completions/tessark,
 // share/zsh/vendor-completions/_tessark, share/fish/vendor_completions.d/tessark.fish.
-std::string CompletionScript(Shell shell, const std::vector<OptionSpec>& table);
+std::string CompletionScript(Shell shell, const std::vector<OptionEntry>& table);
 
 }  // namespace tessark

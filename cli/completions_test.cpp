@@ -11,25 +11,25 @@ namespace {
 
 // An option of every kind, with a description holding what each shell's
 // quoting has to escape.
-OptionSpec Spec(std::vector<std::string> short_names, std::vector<std::string> long_names,
-                bool positional, bool takes_value, std::string value_name,
-                std::string description) {
-  OptionSpec spec;
-  spec.short_names = std::move(short_names);
-  spec.long_names = std::move(long_names);
-  spec.positional = positional;
-  spec.takes_value = takes_value;
-  spec.value_name = std::move(value_name);
-  spec.description = std::move(description);
-  return spec;
+OptionEntry Entry(std::vector<std::string> short_names, std::vector<std::string> long_names,
+                  bool positional, bool takes_value, std::string value_name,
+                  std::string description) {
+  OptionEntry entry;
+  entry.short_names = std::move(short_names);
+  entry.long_names = std::move(long_names);
+  entry.positional = positional;
+  entry.takes_value = takes_value;
+  entry.value_name = std::move(value_name);
+  entry.description = std::move(description);
+  return entry;
 }
 
-std::vector<OptionSpec> AwkwardTable() {
+std::vector<OptionEntry> AwkwardTable() {
   return {
-      Spec({"q"}, {"quiet-file"}, false, true, kPathValueName, R"(it's [x]: a\b)"),
-      Spec({}, {"count"}, false, true, "N", "how many"),
-      Spec({"f"}, {"flag", "flagg"}, false, false, "", "a flag"),
-      Spec({}, {}, true, true, "FILE", ""),
+      Entry({"q"}, {"quiet-file"}, false, true, kPathValueName, R"(it's [x]: a\b)"),
+      Entry({}, {"count"}, false, true, "N", "how many"),
+      Entry({"f"}, {"flag", "flagg"}, false, false, "", "a flag"),
+      Entry({}, {}, true, true, "FILE", ""),
   };
 }
 

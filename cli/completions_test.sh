@@ -56,18 +56,18 @@ fi
 
 if command -v zsh >/dev/null; then
   zsh -n "$dir/_tessark" || fail "zsh cannot read _tessark"
-  # The specs exactly as zsh hands them to _arguments, one per line, each
+  # The arguments exactly as zsh hands them to _arguments, one per line, each
   # without the list of the spellings it excludes: "(-w --width)--width[...]:N: ".
-  specs=$(zsh -c '_arguments() { print -rl -- "$@" }; source "$1"' _ "$dir/_tessark" |
+  arguments=$(zsh -c '_arguments() { print -rl -- "$@" }; source "$1"' _ "$dir/_tessark" |
     sed 's/^([^)]*)//')
   for option in "${long_options[@]}"; do
-    grep -q -- "^$option\(=-\)\?\[" <<<"$specs" || fail "zsh has no spec for $option"
+    grep -q -- "^$option\(=-\)\?\[" <<<"$arguments" || fail "zsh has no entry for $option"
   done
-  grep -qx -- '--output\[.*\]:PATH:_files' <<<"$specs" || fail "zsh: --output does not take files"
-  grep -qx -- '--width\[.*\]:N: ' <<<"$specs" || fail "zsh: --width does not take a number"
-  grep -qx -- '--lf\[.*\]' <<<"$specs" || fail "zsh: --lf is not a flag"
-  grep -qx -- '--color=-\[.*\]::WHEN: ' <<<"$specs" || fail "zsh: --color's value is not optional and joined"
-  grep -qx -- '\*:FILE:_files' <<<"$specs" || fail "zsh: FILE does not take files"
+  grep -qx -- '--output\[.*\]:PATH:_files' <<<"$arguments" || fail "zsh: --output does not take files"
+  grep -qx -- '--width\[.*\]:N: ' <<<"$arguments" || fail "zsh: --width does not take a number"
+  grep -qx -- '--lf\[.*\]' <<<"$arguments" || fail "zsh: --lf is not a flag"
+  grep -qx -- '--color=-\[.*\]::WHEN: ' <<<"$arguments" || fail "zsh: --color's value is not optional and joined"
+  grep -qx -- '\*:FILE:_files' <<<"$arguments" || fail "zsh: FILE does not take files"
 else
   echo "skipped the zsh checks: zsh is not installed"
 fi

@@ -286,31 +286,31 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
 
 }  // namespace
 
-std::vector<OptionSpec> OptionTable() {
+std::vector<OptionEntry> OptionTable() {
   Options o;
   Declared d;
   CLI::App app(kDescription, kProgramName);
   DeclareCommandLine(app, o, d);
-  std::vector<OptionSpec> table;
+  std::vector<OptionEntry> table;
   for (const CLI::Option* option : app.get_options()) {
-    OptionSpec spec;
-    spec.short_names = option->get_snames();
-    spec.long_names = option->get_lnames();
-    spec.positional = !option->nonpositional();
-    if (spec.positional) {
-      spec.takes_value = true;
-      spec.value_name = option->get_name();
+    OptionEntry entry;
+    entry.short_names = option->get_snames();
+    entry.long_names = option->get_lnames();
+    entry.positional = !option->nonpositional();
+    if (entry.positional) {
+      entry.takes_value = true;
+      entry.value_name = option->get_name();
     } else if (option->get_expected_max() > 0) {  // flags expect no value
       // The name without the checks that CLI11 appends after a colon.
       const std::string type_name = option->get_type_name();
-      spec.value_name = type_name.substr(0, type_name.find(':'));
-      spec.takes_value = true;
-      spec.value_optional =
-          std::any_of(spec.long_names.begin(), spec.long_names.end(),
+      entry.value_name = type_name.substr(0, type_name.find(':'));
+      entry.takes_value = true;
+      entry.value_optional =
+          std::any_of(entry.long_names.begin(), entry.long_names.end(),
                       [](const std::string& name) { return kBareValues.contains(name); });
     }
-    spec.description = option->get_description();
-    table.push_back(std::move(spec));
+    entry.description = option->get_description();
+    table.push_back(std::move(entry));
   }
   return table;
 }

@@ -78,7 +78,7 @@ std::string VersionText();
 inline constexpr const char kPathValueName[] = "PATH";
 
 // One entry of the command line's option table, as --help shows it.
-struct OptionSpec {
+struct OptionEntry {
   std::vector<std::string> short_names;  // without the dash: "w"
   std::vector<std::string> long_names;   // without the dashes: "width"
   bool positional = false;               // FILE
@@ -91,6 +91,6 @@ struct OptionSpec {
 // Every option and positional of the command line, in the order of --help,
 // from the same declarations that ParseCommandLine reads: what the shell
 // completions are made of.
-std::vector<OptionSpec> OptionTable();
+std::vector<OptionEntry> OptionTable();
 
 }  // namespace tessark

@@ -153,37 +153,37 @@ TEST(ParseCommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   }
 }
 
-const OptionSpec* Find(const std::vector<OptionSpec>& table, const std::string& long_name) {
-  for (const OptionSpec& spec : table) {
-    for (const std::string& name : spec.long_names) {
-      if (name == long_name) return &spec;
+const OptionEntry* Find(const std::vector<OptionEntry>& table, const std::string& long_name) {
+  for (const OptionEntry& entry : table) {
+    for (const std::string& name : entry.long_names) {
+      if (name == long_name) return &entry;
     }
   }
   return nullptr;
 }
 
 TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
-  const std::vector<OptionSpec> table = OptionTable();
-  const OptionSpec* width = Find(table, "width");
+  const std::vector<OptionEntry> table = OptionTable();
+  const OptionEntry* width = Find(table, "width");
   ASSERT_NE(width, nullptr);
   EXPECT_EQ(width->short_names, (std::vector<std::string>{"w"}));
   EXPECT_TRUE(width->takes_value);
   EXPECT_EQ(width->value_name, "N");  // without CLI11's range after a colon
-  const OptionSpec* output = Find(table, "output");
+  const OptionEntry* output = Find(table, "output");
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(output->value_name, kPathValueName);
-  const OptionSpec* color = Find(table, "color");
+  const OptionEntry* color = Find(table, "color");
   ASSERT_NE(color, nullptr);
   EXPECT_EQ(color->long_names, (std::vector<std::string>{"color", "colour"}));
   EXPECT_TRUE(color->takes_value);  // --color=WHEN; a bare --color is spelled out first
   EXPECT_EQ(color->value_name, "WHEN");
   for (const char* flag : {"lf", "help", "version", "stats", "fit", "dither", "normalize"}) {
-    const OptionSpec* spec = Find(table, flag);
-    ASSERT_NE(spec, nullptr) << flag;
-    EXPECT_FALSE(spec->takes_value) << flag;
+    const OptionEntry* entry = Find(table, flag);
+    ASSERT_NE(entry, nullptr) << flag;
+    EXPECT_FALSE(entry->takes_value) << flag;
   }
   const auto positional = std::find_if(table.begin(), table.end(),
-                                       [](const OptionSpec& spec) { return spec.positional; });
+                                       [](const OptionEntry& entry) { return entry.positional; });
   ASSERT_NE(positional, table.end());
   EXPECT_EQ(positional->value_name, "FILE");
   EXPECT_TRUE(positional->takes_value);
