@@ -22,6 +22,7 @@
 #include "cli/interrupt_paths.h"
 #include "cli/staged_file.h"
 #include "platform/console.h"
+#include "platform/eintr.h"
 #include "platform/file_calls.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
@@ -103,11 +104,7 @@ mode_t NewFileMode() {
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryOnEintr([&] { return ::open(path, flags, mode); });
 }
 
 }  // namespace
@@ -204,10 +201,8 @@ bool StagedFile::Preallocate(std::uint64_t size) {
   if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     ThrowOsError("fallocate", EFBIG, target_);
   }
-  int result;
-  do {
-    result = ActiveFileCalls().preallocate(file_.get(), static_cast<off_t>(size));
-  } while (result != 0 && errno == EINTR);
+  const int result = RetryOnEintr(
+      [&] { return ActiveFileCalls().preallocate(file_.get(), static_cast<off_t>(size)); });
   if (result == 0) return true;
   // File systems that cannot set space aside say so in one of these ways;
   // the file then grows as it is written.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/eintr.h"
 #include "platform/file.h"
 #include "platform/file_calls.h"
 #include "platform/os_error.h"
@@ -69,10 +70,8 @@ CFile::CFile(std::string_view path_view, unsigned flags) {
   if (flags & modeCreate) open_flags |= O_CREAT | O_TRUNC;
   open_flags |= O_CLOEXEC;
 
-  int fd;
-  do {
-    fd = ActiveFileCalls().open(path.c_str(), open_flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      tessark::RetryOnEintr([&] { return ActiveFileCalls().open(path.c_str(), open_flags, 0666); });
   if (fd < 0) {
     const int code = errno;
     recorded_name_.clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/eintr.h"
 #include "platform/file_source.h"
 #include "platform/file_source_parts.h"
 #include "platform/os_error.h"
@@ -17,28 +18,23 @@ namespace tessark {
 
 std::size_t ReadSomeAt(int fd, std::uint64_t offset, void* out, std::size_t count,
                        std::string_view name) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, out, count, static_cast<off_t>(offset));
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) ThrowOsError("pread", errno, name);
-  }
+  const ssize_t got =
+      RetryOnEintr([&] { return ::pread(fd, out, count, static_cast<off_t>(offset)); });
+  if (got < 0) ThrowOsError("pread", errno, name);
+  return static_cast<std::size_t>(got);
 }
 
 std::size_t ReadSomeNext(int fd, void* out, std::size_t count, std::string_view name) {
-  for (;;) {
-    const ssize_t got = ::read(fd, out, count);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) ThrowOsError("read", errno, name);
-  }
+  const ssize_t got = RetryOnEintr([&] { return ::read(fd, out, count); });
+  if (got < 0) ThrowOsError("read", errno, name);
+  return static_cast<std::size_t>(got);
 }
 
 SystemFile OpenUnnamedTemporary(std::string_view name) {
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  UniqueFd file;
-  do {
-    file.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
-  } while (!file && errno == EINTR);
+  UniqueFd file(RetryOnEintr(
+      [&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600); }));
   // Where the file system has no unnamed files: a named one, unlinked at
   // once.
   if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -81,10 +77,7 @@ std::optional<FileId> IdOf(const struct stat& info) {
 
 std::unique_ptr<ByteSource> OpenInputFile(std::string_view path_view) {
   const std::string path(path_view);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) ThrowOsError("open", errno, path);
   return SourceOver(fd, UniqueFd(fd), path);
 }
