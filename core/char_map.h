@@ -2,7 +2,8 @@
 // of characters, darkest first. This is the only place that maps a colour to
 // a character; with the standard sixteen-character ramp the choice is exactly
 // CharRamp[BrightnessLevel(c)]. Rows are mapped by a SIMD path where the
-// processor has one, chosen once, and by a table otherwise.
+// processor has one, chosen once, and by a table otherwise; every path gives
+// the same characters.
 #pragma once
 
 #include <array>
@@ -19,6 +20,18 @@ namespace tessark {
 
 // The standard ramp as a string, "#M@HX$%+/;:=-,. ".
 inline constexpr std::string_view kStandardRamp(CharRamp.data(), CharRamp.size());
+
+// The ways of mapping a row: by the table, or, for a ramp of sixteen steps,
+// 16 pixels a step with SSSE3 or 32 with AVX2 (each with the table for the
+// last few pixels). Ordered from the slowest.
+enum class RowPath { kTable, kSsse3, kAvx2 };
+
+// The paths this build and this processor can take, kTable first; the last
+// one is the one MapRow and MapBgrRow take.
+const std::vector<RowPath>& RowPathsHere();
+
+// The name of a path, "table", "ssse3" or "avx2", for tests and benchmarks.
+const char* RowPathName(RowPath path);
 
 class CharMap {
  public:
@@ -48,6 +61,11 @@ class CharMap {
   // The same for pixels stored as a BMP file stores them, blue, green, red
   // bytes (3 * count of them), converted straight from that order.
   void MapBgrRow(const std::uint8_t* bgr, std::size_t count, char* out) const;
+
+  // The same on a given path, so that tests and benchmarks can compare the
+  // paths; a path not in RowPathsHere() is taken as the last one that is.
+  void MapRow(const RgbColor* pixels, std::size_t count, char* out, RowPath path) const;
+  void MapBgrRow(const std::uint8_t* bgr, std::size_t count, char* out, RowPath path) const;
 
  private:
   std::string ramp_;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/cpu_features.h"
 
 namespace tessark {
 namespace {
@@ -77,30 +80,71 @@ TEST(CharMap, LongRampReachesItsLastCharacterOnlyForWhite) {
   EXPECT_LT(map.StepOf(Grey(255)), map.steps());
 }
 
+// The character the rule gives a colour: step Brightness(c) * steps / 256
+// of the ramp, mirrored when inverted (for the standard ramp that is
+// CharRamp[BrightnessLevel(c)], as the first test checks).
+char RuleChar(const CharMap& map, RgbColor c) {
+  const std::size_t steps = map.steps();
+  const std::size_t step = Brightness(c) * steps / 256;
+  return map.ramp()[map.inverted() ? steps - 1 - step : step];
+}
+
 // The first pixel where `out` and `expected` differ, in words.
-std::string FirstMismatch(const std::string& out, const std::string& expected,
-                          const std::vector<RgbColor>& row) {
+std::string FirstMismatch(std::string_view out, std::string_view expected, const RgbColor* pixels) {
   const auto i = static_cast<std::size_t>(
       std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin());
-  return std::to_string(row[i].red) + "," + std::to_string(row[i].green) + "," +
-         std::to_string(row[i].blue) + " gave " + out[i] + " for " + expected[i];
+  return std::to_string(pixels[i].red) + "," + std::to_string(pixels[i].green) + "," +
+         std::to_string(pixels[i].blue) + " gave " + out[i] + " for " + expected[i];
 }
 
 // The pixels in a BMP file's byte order, blue, green, red.
-std::vector<std::uint8_t> BgrBytes(const std::vector<RgbColor>& row) {
-  std::vector<std::uint8_t> bytes(3 * row.size());
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    bytes[3 * i] = row[i].blue;
-    bytes[3 * i + 1] = row[i].green;
-    bytes[3 * i + 2] = row[i].red;
+std::vector<std::uint8_t> BgrBytes(const RgbColor* pixels, std::size_t count) {
+  std::vector<std::uint8_t> bytes(3 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes[3 * i] = pixels[i].blue;
+    bytes[3 * i + 1] = pixels[i].green;
+    bytes[3 * i + 2] = pixels[i].red;
   }
   return bytes;
 }
 
+// Maps `count` pixels both ways on `path`, each from a buffer of exactly
+// their size (so that a sanitizer sees a read past the row) into one a byte
+// longer (to see a write past it), and says where either differs from
+// `expected`.
+::testing::AssertionResult MapsAsExpected(const CharMap& map, RowPath path, const RgbColor* pixels,
+                                          std::size_t count, std::string_view expected) {
+  const std::vector<RgbColor> rgb(pixels, pixels + count);
+  const std::vector<std::uint8_t> bgr = BgrBytes(pixels, count);
+  for (const bool as_bgr : {false, true}) {
+    std::string out(count + 1, '!');
+    if (as_bgr) {
+      map.MapBgrRow(bgr.data(), count, out.data(), path);
+    } else {
+      map.MapRow(rgb.data(), count, out.data(), path);
+    }
+    const char* how = as_bgr ? "MapBgrRow" : "MapRow";
+    if (out.back() != '!') return ::testing::AssertionFailure() << how << " wrote past the end";
+    out.pop_back();
+    if (out != expected) {
+      return ::testing::AssertionFailure() << how << ": " << FirstMismatch(out, expected, pixels);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(CharMap, RowPathsHereAreWhatTheProcessorHas) {
+  std::vector<RowPath> expected{RowPath::kTable};
+  if (HasSsse3()) expected.push_back(RowPath::kSsse3);
+  if (HasSsse3() && HasAvx2()) expected.push_back(RowPath::kAvx2);
+  EXPECT_EQ(RowPathsHere(), expected);
+}
+
 // MapRow and MapBgrRow take a faster path for ramps of sixteen steps on
-// most machines; both must agree with CharOf for every colour there is, at
-// every position of a row and for every row length.
-TEST(CharMap, MapRowAgreesWithCharOfForEveryColour) {
+// most machines; every path this machine has must agree with the rule for
+// every colour there is, at every position of a row and for every row
+// length, the rows of 32 and 16 pixels and the few left over.
+TEST(CharMap, EveryPathAgreesWithTheRuleForEveryColour) {
   // Every colour for the standard ramp; every fifth blue level for the
   // other sixteen-step ramps, which differ only in the characters; the
   // other lengths take the table, so only the row lengths are tried there.
@@ -113,33 +157,28 @@ TEST(CharMap, MapRowAgreesWithCharOfForEveryColour) {
                            MapCase{CharMap("0123456789abcdefg"), 256}}) {
     const CharMap& map = c.map;
     SCOPED_TRACE(map.ramp() + (map.inverted() ? " inverted" : ""));
+    // A long row: every red and green level with one blue level.
     std::vector<RgbColor> row(65536);
-    std::string out(row.size(), '?');
     std::string expected(row.size(), '?');
     for (int b = 0; b < 256; b += c.blue_step) {
       for (std::size_t i = 0; i < row.size(); ++i) {
         row[i] = {static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i & 0xFF),
                   static_cast<std::uint8_t>(b)};
+        expected[i] = RuleChar(map, row[i]);
       }
-      for (std::size_t i = 0; i < row.size(); ++i) expected[i] = map.CharOf(row[i]);
-      map.MapRow(row.data(), row.size(), out.data());
-      if (out != expected) FAIL() << "MapRow: " << FirstMismatch(out, expected, row);
-      std::fill(out.begin(), out.end(), '?');
-      map.MapBgrRow(BgrBytes(row).data(), row.size(), out.data());
-      if (out != expected) FAIL() << "MapBgrRow: " << FirstMismatch(out, expected, row);
+      for (const RowPath path : RowPathsHere()) {
+        ASSERT_TRUE(MapsAsExpected(map, path, row.data(), row.size(), expected))
+            << RowPathName(path) << ", blue " << b;
+      }
     }
-    const std::vector<std::uint8_t> bgr = BgrBytes(row);
-    for (std::size_t length = 0; length <= 40; ++length) {
-      std::string part(length + 1, '!');
-      std::string bgr_part(length + 1, '!');
-      map.MapRow(row.data() + 7, length, part.data());
-      map.MapBgrRow(bgr.data() + 3 * 7, length, bgr_part.data());
-      for (std::size_t i = 0; i < length; ++i) {
-        ASSERT_EQ(part[i], map.CharOf(row[7 + i])) << length;
-        ASSERT_EQ(bgr_part[i], map.CharOf(row[7 + i])) << length;
+    // Short rows, starting at a pixel whose bytes sit at no alignment.
+    constexpr std::size_t kFirst = 7;
+    for (const RowPath path : RowPathsHere()) {
+      for (std::size_t length = 0; length <= 70; ++length) {
+        ASSERT_TRUE(MapsAsExpected(map, path, row.data() + kFirst, length,
+                                   std::string_view(expected).substr(kFirst, length)))
+            << RowPathName(path) << ", " << length << " pixels";
       }
-      ASSERT_EQ(part[length], '!') << "wrote past the end at length " << length;
-      ASSERT_EQ(bgr_part[length], '!') << "wrote past the end at length " << length;
     }
   }
 }

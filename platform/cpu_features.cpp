@@ -2,16 +2,22 @@
 
 namespace tessark {
 
-bool HasSsse3() {
+// Asks the processor (and, for AVX2, the system: whether it saves the wide
+// registers) through the compiler's own feature check.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
+#define TESSARK_CPU_SUPPORTS(feature) (__builtin_cpu_init(), __builtin_cpu_supports(feature) != 0)
 #else
-  return false;
+#define TESSARK_CPU_SUPPORTS(feature) false
 #endif
+
+bool HasSsse3() {
+  static const bool has = TESSARK_CPU_SUPPORTS("ssse3");
+  return has;
+}
+
+bool HasAvx2() {
+  static const bool has = TESSARK_CPU_SUPPORTS("avx2");
+  return has;
 }
 
 }  // namespace tessark

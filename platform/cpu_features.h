@@ -10,4 +10,9 @@ namespace tessark {
 // __builtin_cpu_supports).
 bool HasSsse3();
 
+// Whether the processor has AVX2 (the byte and word operations on 32 bytes)
+// and the system saves its registers; false where HasSsse3() is false for
+// want of x86 vector paths.
+bool HasAvx2();
+
 }  // namespace tessark
