@@ -108,26 +108,32 @@ std::vector<std::uint8_t> BgrBytes(const RgbColor* pixels, std::size_t count) {
   return bytes;
 }
 
-// Maps `count` pixels both ways on `path`, each from a buffer of exactly
-// their size (so that a sanitizer sees a read past the row) into one a byte
-// longer (to see a write past it), and says where either differs from
-// `expected`.
-::testing::AssertionResult MapsAsExpected(const CharMap& map, RowPath path, const RgbColor* pixels,
-                                          std::size_t count, std::string_view expected) {
-  const std::vector<RgbColor> rgb(pixels, pixels + count);
-  const std::vector<std::uint8_t> bgr = BgrBytes(pixels, count);
+// A row in both byte orders, each in a buffer of exactly its size, so that
+// a sanitizer sees a read past the row.
+struct TestRow {
+  TestRow(const RgbColor* pixels, std::size_t count)
+      : rgb(pixels, pixels + count), bgr(BgrBytes(pixels, count)) {}
+  std::vector<RgbColor> rgb;
+  std::vector<std::uint8_t> bgr;
+};
+
+// Maps `row` both ways on `path` into a buffer a byte longer (to see a write
+// past it), and says where either differs from `expected`.
+::testing::AssertionResult MapsAsExpected(const CharMap& map, RowPath path, const TestRow& row,
+                                          std::string_view expected) {
   for (const bool as_bgr : {false, true}) {
-    std::string out(count + 1, '!');
+    std::string out(row.rgb.size() + 1, '!');
     if (as_bgr) {
-      map.MapBgrRow(bgr.data(), count, out.data(), path);
+      map.MapBgrRow(row.bgr.data(), row.rgb.size(), out.data(), path);
     } else {
-      map.MapRow(rgb.data(), count, out.data(), path);
+      map.MapRow(row.rgb.data(), row.rgb.size(), out.data(), path);
     }
     const char* how = as_bgr ? "MapBgrRow" : "MapRow";
     if (out.back() != '!') return ::testing::AssertionFailure() << how << " wrote past the end";
     out.pop_back();
     if (out != expected) {
-      return ::testing::AssertionFailure() << how << ": " << FirstMismatch(out, expected, pixels);
+      return ::testing::AssertionFailure()
+             << how << ": " << FirstMismatch(out, expected, row.rgb.data());
     }
   }
   return ::testing::AssertionSuccess();
@@ -166,8 +172,9 @@ TEST(CharMap, EveryPathAgreesWithTheRuleForEveryColour) {
                   static_cast<std::uint8_t>(b)};
         expected[i] = RuleChar(map, row[i]);
       }
+      const TestRow both(row.data(), row.size());
       for (const RowPath path : RowPathsHere()) {
-        ASSERT_TRUE(MapsAsExpected(map, path, row.data(), row.size(), expected))
+        ASSERT_TRUE(MapsAsExpected(map, path, both, expected))
             << RowPathName(path) << ", blue " << b;
       }
     }
@@ -175,7 +182,7 @@ TEST(CharMap, EveryPathAgreesWithTheRuleForEveryColour) {
     constexpr std::size_t kFirst = 7;
     for (const RowPath path : RowPathsHere()) {
       for (std::size_t length = 0; length <= 70; ++length) {
-        ASSERT_TRUE(MapsAsExpected(map, path, row.data() + kFirst, length,
+        ASSERT_TRUE(MapsAsExpected(map, path, TestRow(row.data() + kFirst, length),
                                    std::string_view(expected).substr(kFirst, length)))
             << RowPathName(path) << ", " << length << " pixels";
       }
