@@ -214,15 +214,8 @@ const std::vector<RowPath>& RowPathsHere() {
 }
 
 const char* RowPathName(RowPath path) {
-  switch (path) {
-    case RowPath::kTable:
-      return "table";
-    case RowPath::kSsse3:
-      return "ssse3";
-    case RowPath::kAvx2:
-      return "avx2";
-  }
-  return "?";
+  constexpr std::array<const char*, 3> kNames{"table", "ssse3", "avx2"};
+  return kNames.at(static_cast<std::size_t>(path));
 }
 
 void CharMap::MapRow(const RgbColor* pixels, std::size_t count, char* out) const {
