@@ -2,7 +2,9 @@
 // disk (4000 x 4000, or TESSARK_BENCH_SIDE) converted to a new file beside
 // it as the tool converts it (space set aside, bands written at their
 // offsets), on 1, 2, 3, 4, 6 and 8 threads, as ratios to one thread in the
-// same rounds. The tool's thread cap (cli/run.cpp) comes from this curve.
+// same rounds. In one process the buffers are touched once for all the
+// rounds, so the tool's own cap (cli/picture_threads.h) also comes from
+// whole runs of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "bench/ratio_reporter.h"
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_rows.h"
+#include "cli/picture_threads.h"
 #include "cli/staged_file.h"
 #include "core/fixed_rows_writer.h"
 #include "platform/file_source.h"
@@ -93,6 +96,7 @@ void BM_PictureThreads(benchmark::State& state) {
   const std::string target = (input.folder / "out.txt").string();
   FixedRowsOptions options;
   options.threads = static_cast<unsigned>(state.range(0));
+  options.block_bytes = kPictureBlockBytes;  // as the tool reads
   for (auto _ : state) {
     fs::remove(target);  // a new file every time, as a first conversion makes
     StagedFile staged(target);

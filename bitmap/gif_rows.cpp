@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "bitmap/codec_library.h"
 #include "bitmap/codec_support.h"
 #include "bitmap/picture_error.h"
 
@@ -15,10 +16,27 @@ namespace {
 
 constexpr const char kFormat[] = "GIF";
 
+// What this adapter calls of giflib, loaded with the first picture that needs it.
+// clang-format off
+#define GIF_CALLS(X) \
+  X(DGifOpen) X(DGifCloseFile) X(DGifGetRecordType) X(DGifGetImageDesc) X(DGifGetLine) \
+  X(DGifGetExtension) X(DGifGetExtensionNext) X(DGifExtensionToGCB) X(GifErrorString)
+// clang-format on
+struct GifCalls {
+  GIF_CALLS(TESSARK_CODEC_CALL)
+};
+const GifCalls& Gif() {
+  static const GifCalls loaded = LoadCodecCalls<GifCalls>(kFormat, [](GifCalls& calls) {
+    const SharedLibrary library(TESSARK_GIF_SONAME);
+    GIF_CALLS(TESSARK_BIND_CODEC_CALL)
+  });
+  return loaded;
+}
+
 struct GifClose {
   void operator()(GifFileType* gif) const {
     int error = 0;
-    DGifCloseFile(gif, &error);
+    Gif().DGifCloseFile(gif, &error);
   }
 };
 
@@ -78,7 +96,7 @@ class GifRows final : public RowSource {
       RefusePicture(PictureFault::kCutShort, kFormat);
     }
     if (error == D_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
-    const char* text = GifErrorString(error);
+    const char* text = Gif().GifErrorString(error);
     RefusePicture(PictureFault::kCorrupt, kFormat, text != nullptr ? text : "unknown error");
   }
   void Check(int result) const {
@@ -92,28 +110,28 @@ class GifRows final : public RowSource {
     reader_.Seek(0);
     next_row_ = 0;
     int error = 0;
-    gif_.reset(DGifOpen(const_cast<GifRows*>(this), &GifRows::Read, &error));
+    gif_.reset(Gif().DGifOpen(const_cast<GifRows*>(this), &GifRows::Read, &error));
     if (!gif_) Refuse(error);
     GifFileType* gif = gif_.get();
     transparent_ = NO_TRANSPARENT_COLOR;
     for (;;) {
       GifRecordType record = UNDEFINED_RECORD_TYPE;
-      Check(DGifGetRecordType(gif, &record));
+      Check(Gif().DGifGetRecordType(gif, &record));
       if (record == TERMINATE_RECORD_TYPE) RefusePicture(PictureFault::kNoPixels, kFormat);
       if (record == IMAGE_DESC_RECORD_TYPE) break;
       if (record != EXTENSION_RECORD_TYPE) continue;
       int code = 0;
       GifByteType* block = nullptr;
-      Check(DGifGetExtension(gif, &code, &block));
+      Check(Gif().DGifGetExtension(gif, &code, &block));
       if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
         GraphicsControlBlock control{};
-        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+        if (Gif().DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
           transparent_ = control.TransparentColor;
         }
       }
-      while (block != nullptr) Check(DGifGetExtensionNext(gif, &block));
+      while (block != nullptr) Check(Gif().DGifGetExtensionNext(gif, &block));
     }
-    Check(DGifGetImageDesc(gif));
+    Check(Gif().DGifGetImageDesc(gif));
     const GifImageDesc& frame = gif->Image;
     CheckPictureSize(static_cast<std::uint64_t>(std::max(0, frame.Width)),
                      static_cast<std::uint64_t>(std::max(0, frame.Height)), kFormat, options_);
@@ -150,7 +168,7 @@ class GifRows final : public RowSource {
   }
 
   void DecodeRow(GifPixelType* row) const {
-    Check(DGifGetLine(gif_.get(), row, frame_width_));
+    Check(Gif().DGifGetLine(gif_.get(), row, frame_width_));
     ++next_row_;
   }
 

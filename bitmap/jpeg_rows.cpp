@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/codec_library.h"
 #include "bitmap/codec_support.h"
 #include "bitmap/exif_orientation.h"
 #include "bitmap/picture_error.h"
@@ -23,6 +24,25 @@ namespace tessark {
 namespace {
 
 constexpr const char kFormat[] = "JPEG";
+
+// What this adapter calls of libjpeg, loaded with the first picture that needs it.
+// clang-format off
+#define JPEG_CALLS(X) \
+  X(jpeg_std_error) X(jpeg_CreateDecompress) X(jpeg_destroy_decompress) X(jpeg_save_markers) \
+  X(jpeg_read_header) X(jpeg_start_decompress) X(jpeg_read_scanlines) X(jpeg_finish_decompress) \
+  X(jpeg_resync_to_restart)
+// clang-format on
+struct JpegCalls {
+  JPEG_CALLS(TESSARK_CODEC_CALL)
+};
+const JpegCalls& Jpeg() {
+  static const JpegCalls loaded = LoadCodecCalls<JpegCalls>(kFormat, [](JpegCalls& calls) {
+    const SharedLibrary library(TESSARK_JPEG_SONAME);
+    JPEG_CALLS(TESSARK_BIND_CODEC_CALL)
+  });
+  return loaded;
+}
+
 constexpr std::size_t kInputBytes = 64 * 1024;
 // The most scans a progressive file may have: each scan is a pass over the
 // whole picture, and a few hundred bytes can declare thousands of them.
@@ -49,7 +69,7 @@ struct Decoder {
   std::vector<JOCTET> buffer;
 
   ~Decoder() {
-    if (created) jpeg_destroy_decompress(&info);
+    if (created) Jpeg().jpeg_destroy_decompress(&info);
   }
 };
 
@@ -164,24 +184,24 @@ class JpegRows final : public RowSource {
     reader_.Seek(0);
     next_row_ = 0;
     d.info.client_data = &d;
-    d.info.err = jpeg_std_error(&d.errors);
+    d.info.err = Jpeg().jpeg_std_error(&d.errors);
     d.errors.error_exit = &ErrorExit;
     d.errors.emit_message = &EmitMessage;
     Run([&] {
-      jpeg_create_decompress(&d.info);
+      Jpeg().jpeg_CreateDecompress(&d.info, JPEG_LIB_VERSION, sizeof(d.info));
       d.created = true;
     });
     d.input.init_source = &InitSource;
     d.input.fill_input_buffer = &FillInput;
     d.input.skip_input_data = &SkipInput;
-    d.input.resync_to_restart = &jpeg_resync_to_restart;
+    d.input.resync_to_restart = Jpeg().jpeg_resync_to_restart;
     d.input.term_source = &TermSource;
     d.info.src = &d.input;
     d.progress.progress_monitor = &CountScans;
     d.info.progress = &d.progress;
     Run([&] {
-      jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
-      jpeg_read_header(&d.info, TRUE);
+      Jpeg().jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+      Jpeg().jpeg_read_header(&d.info, TRUE);
     });
     CheckPictureSize(d.info.image_width, d.info.image_height, kFormat, options_);
     width_ = static_cast<std::int32_t>(d.info.image_width);
@@ -206,7 +226,7 @@ class JpegRows final : public RowSource {
         d.info.out_color_space = JCS_RGB;
         break;
     }
-    Run([&] { jpeg_start_decompress(&d.info); });
+    Run([&] { Jpeg().jpeg_start_decompress(&d.info); });
     channels_ = d.info.output_components;
     if (d.info.output_width != d.info.image_width || d.info.output_height != d.info.image_height ||
         (channels_ != 1 && channels_ != 3 && channels_ != 4)) {
@@ -233,14 +253,14 @@ class JpegRows final : public RowSource {
     Run([&] {
       JSAMPROW rows[1] = {row};
       // Our source never suspends, so each call gives its row.
-      if (jpeg_read_scanlines(&d.info, rows, 1) != 1) {
+      if (Jpeg().jpeg_read_scanlines(&d.info, rows, 1) != 1) {
         d.cut_short = true;
         ERREXIT(&d.info, JERR_INPUT_EOF);
       }
     });
     ++next_row_;
     // The rest of the file, up to its end marker, must be there too.
-    if (next_row_ == height_) Run([&] { jpeg_finish_decompress(&d.info); });
+    if (next_row_ == height_) Run([&] { Jpeg().jpeg_finish_decompress(&d.info); });
   }
 
   void Convert(RgbColor* out) const {

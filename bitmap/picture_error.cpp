@@ -18,6 +18,7 @@ constexpr FaultText kFaultTexts[] = {
     {PictureFault::kPaletteIndex, "{f} data is corrupt (a pixel's palette index is out of range)"},
     {PictureFault::kNoPalette, "{f} picture has no colour table"},
     {PictureFault::kNotInThisBuild, "a {f} picture; this build of tessark reads BMP only"},
+    {PictureFault::kNoLibrary, "{f} pictures need a library that cannot be loaded: {d}"},
 };
 
 }  // namespace

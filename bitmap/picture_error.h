@@ -24,6 +24,7 @@ enum class PictureFault {
   kPaletteIndex,    // a pixel names a colour past its palette
   kNoPalette,       // an indexed picture without any colours
   kNotInThisBuild,  // a format this build has no decoder for
+  kNoLibrary,       // detail: why the format's codec library cannot be loaded
 };
 
 // Throws PictureError with the text of `fault` for a `format` such as "PNG";

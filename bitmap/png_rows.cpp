@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "bitmap/codec_library.h"
 #include "bitmap/codec_support.h"
 #include "bitmap/exif_orientation.h"
 #include "bitmap/picture_error.h"
@@ -16,6 +17,26 @@ namespace tessark {
 namespace {
 
 constexpr const char kFormat[] = "PNG";
+
+// What this adapter calls of libspng, loaded with the first picture that needs it.
+// clang-format off
+#define SPNG_CALLS(X) \
+  X(spng_ctx_new) X(spng_ctx_free) X(spng_set_png_stream) X(spng_set_crc_action) \
+  X(spng_set_chunk_limits) X(spng_get_ihdr) X(spng_decoded_image_size) X(spng_decode_image) \
+  X(spng_decode_row) X(spng_decode_chunks) X(spng_get_plte) X(spng_get_trns) X(spng_get_exif) \
+  X(spng_strerror)
+// clang-format on
+struct SpngCalls {
+  SPNG_CALLS(TESSARK_CODEC_CALL)
+};
+const SpngCalls& Spng() {
+  static const SpngCalls loaded = LoadCodecCalls<SpngCalls>(kFormat, [](SpngCalls& calls) {
+    const SharedLibrary library(TESSARK_SPNG_SONAME);
+    SPNG_CALLS(TESSARK_BIND_CODEC_CALL)
+  });
+  return loaded;
+}
+
 // Ancillary chunks (text, profiles, EXIF) that libspng keeps while decoding
 // (the pixel data is not counted):
 // no more than this in all, so that a file of many large chunks cannot
@@ -23,7 +44,7 @@ constexpr const char kFormat[] = "PNG";
 constexpr std::size_t kChunkCacheBytes = std::size_t{64} << 20;
 
 struct ContextFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+  void operator()(spng_ctx* ctx) const { Spng().spng_ctx_free(ctx); }
 };
 
 class PngRows final : public RowSource {
@@ -31,7 +52,7 @@ class PngRows final : public RowSource {
   PngRows(const ByteSource& source, const DecodeOptions& options)
       : options_(options), reader_(source) {
     Start();
-    if (spng_exif exif{}; spng_get_exif(ctx_.get(), &exif) == 0) {
+    if (spng_exif exif{}; Spng().spng_get_exif(ctx_.get(), &exif) == 0) {
       orientation_ = ExifOrientation(std::span<const std::uint8_t>(
           reinterpret_cast<const std::uint8_t*>(exif.data), exif.length));
     }
@@ -81,7 +102,7 @@ class PngRows final : public RowSource {
     pending_.RethrowIfAny();
     if (error == SPNG_IO_EOF || reader_.hit_end()) RefusePicture(PictureFault::kCutShort, kFormat);
     if (error == SPNG_EMEM) throw std::bad_alloc();
-    RefusePicture(PictureFault::kCorrupt, kFormat, spng_strerror(error));
+    RefusePicture(PictureFault::kCorrupt, kFormat, Spng().spng_strerror(error));
   }
   void Check(int error) const {
     if (error != 0) Refuse(error);
@@ -90,37 +111,38 @@ class PngRows final : public RowSource {
   // Opens the stream from its first byte: at construction, and again when a
   // row before the last one is asked for.
   void Start() const {
-    ctx_.reset(spng_ctx_new(0));
+    ctx_.reset(Spng().spng_ctx_new(0));
     if (!ctx_) throw std::bad_alloc();
     reader_.Seek(0);
     next_row_ = 0;
     spng_ctx* ctx = ctx_.get();
-    Check(spng_set_png_stream(ctx, &PngRows::Read, const_cast<PngRows*>(this)));
+    Check(Spng().spng_set_png_stream(ctx, &PngRows::Read, const_cast<PngRows*>(this)));
     // A bad checksum anywhere is damage, not something to decode around.
-    Check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
-    Check(spng_set_chunk_limits(ctx, kChunkCacheBytes, kChunkCacheBytes));
-    Check(spng_get_ihdr(ctx, &ihdr_));
+    Check(Spng().spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+    Check(Spng().spng_set_chunk_limits(ctx, kChunkCacheBytes, kChunkCacheBytes));
+    Check(Spng().spng_get_ihdr(ctx, &ihdr_));
     CheckPictureSize(ihdr_.width, ihdr_.height, kFormat, options_);
     std::size_t image_bytes = 0;
-    Check(spng_decoded_image_size(ctx, format(), &image_bytes));
+    Check(Spng().spng_decoded_image_size(ctx, format(), &image_bytes));
     if (interlaced()) {
       // libspng hands interlaced pictures over whole.
       image_.assign(image_bytes, 0);
-      Check(spng_decode_image(ctx, image_.data(), image_.size(), format(), SPNG_DECODE_TRNS));
+      Check(
+          Spng().spng_decode_image(ctx, image_.data(), image_.size(), format(), SPNG_DECODE_TRNS));
       Finish();
     } else {
       image_.assign(RowBytes(), 0);
-      Check(
-          spng_decode_image(ctx, nullptr, 0, format(), SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+      Check(Spng().spng_decode_image(ctx, nullptr, 0, format(),
+                                     SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
     }
     if (indexed()) LoadPalette();
   }
 
   void LoadPalette() const {
     spng_plte plte{};
-    Check(spng_get_plte(ctx_.get(), &plte));
+    Check(Spng().spng_get_plte(ctx_.get(), &plte));
     spng_trns trns{};
-    const bool has_trns = spng_get_trns(ctx_.get(), &trns) == 0;
+    const bool has_trns = Spng().spng_get_trns(ctx_.get(), &trns) == 0;
     palette_.clear();
     for (std::uint32_t i = 0; i < plte.n_entries && i < 256; ++i) {
       const spng_plte_entry& e = plte.entries[i];
@@ -131,7 +153,7 @@ class PngRows final : public RowSource {
   }
 
   void DecodeNextRow() const {
-    const int result = spng_decode_row(ctx_.get(), image_.data(), image_.size());
+    const int result = Spng().spng_decode_row(ctx_.get(), image_.data(), image_.size());
     if (result != 0 && result != SPNG_EOI) Refuse(result);
     ++next_row_;
     if (next_row_ == height()) Finish();
@@ -139,7 +161,7 @@ class PngRows final : public RowSource {
 
   // The chunks after the pixels, up to IEND, must be whole too: a file cut
   // there is cut short all the same.
-  void Finish() const { Check(spng_decode_chunks(ctx_.get())); }
+  void Finish() const { Check(Spng().spng_decode_chunks(ctx_.get())); }
 
   void Convert(const std::uint8_t* row, RgbColor* out) const {
     const std::int32_t w = width();

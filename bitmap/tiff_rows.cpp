@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/codec_library.h"
 #include "bitmap/codec_support.h"
 #include "bitmap/picture_error.h"
 
@@ -18,6 +19,27 @@ namespace tessark {
 namespace {
 
 constexpr const char kFormat[] = "TIFF";
+
+// What this adapter calls of libtiff, loaded with the first picture that needs it.
+// clang-format off
+#define TIFF_CALLS(X) \
+  X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree) X(TIFFOpenOptionsSetErrorHandlerExtR) \
+  X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc) \
+  X(TIFFClientOpenExt) X(TIFFClose) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled) \
+  X(TIFFScanlineSize) X(TIFFVStripSize) X(TIFFTileSize) X(TIFFComputeStrip) X(TIFFComputeTile) \
+  X(TIFFReadEncodedStrip) X(TIFFReadEncodedTile) X(TIFFRGBAImageOK) X(TIFFRGBAImageBegin) \
+  X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd)
+// clang-format on
+struct TiffCalls {
+  TIFF_CALLS(TESSARK_CODEC_CALL)
+};
+const TiffCalls& Tiff() {
+  static const TiffCalls loaded = LoadCodecCalls<TiffCalls>(kFormat, [](TiffCalls& calls) {
+    const SharedLibrary library(TESSARK_TIFF_SONAME);
+    TIFF_CALLS(TESSARK_BIND_CODEC_CALL)
+  });
+  return loaded;
+}
 
 // What libtiff's callbacks reach; it outlives the TIFF handle.
 struct Io {
@@ -76,10 +98,10 @@ int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffClose {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+  void operator()(TIFF* tiff) const { Tiff().TIFFClose(tiff); }
 };
 struct OptionsFree {
-  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+  void operator()(TIFFOpenOptions* options) const { Tiff().TIFFOpenOptionsFree(options); }
 };
 
 // How the samples of the simple layouts (one plane of 8- or 16-bit grey or
@@ -99,11 +121,11 @@ DirectLayout LayoutOf(TIFF* tiff) {
   DirectLayout d;
   std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG,
                 format = SAMPLEFORMAT_UINT;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-  if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return d;
+  Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+  if (!Tiff().TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return d;
   if ((bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT) {
     return d;
   }
@@ -118,7 +140,7 @@ DirectLayout LayoutOf(TIFF* tiff) {
   if (samples == d.colours + 1) {
     std::uint16_t count = 0;
     std::uint16_t* kinds = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count == 1 &&
+    if (Tiff().TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count == 1 &&
         kinds != nullptr &&
         (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA)) {
       d.alpha = kinds[0];
@@ -134,33 +156,33 @@ class TiffRows final : public RowSource {
  public:
   TiffRows(const ByteSource& source, const DecodeOptions& options)
       : options_(options), io_(std::make_unique<Io>(source)) {
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> open(TIFFOpenOptionsAlloc());
+    const std::unique_ptr<TIFFOpenOptions, OptionsFree> open(Tiff().TIFFOpenOptionsAlloc());
     if (!open) throw std::bad_alloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(open.get(), &OnError, io_.get());
-    TIFFOpenOptionsSetWarningHandlerExtR(open.get(), &OnWarning, io_.get());
+    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(open.get(), &OnError, io_.get());
+    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(open.get(), &OnWarning, io_.get());
     // No single allocation past the picture at 8 bytes a pixel, and at
     // least enough for the directories of a small file.
     const std::uint64_t most = options.max_pixels * 8 + (std::uint64_t{16} << 20);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(
+    Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(
         open.get(), static_cast<tmsize_t>(most < 0x7FFFFFFFFFFFULL ? most : 0x7FFFFFFFFFFFULL));
     Open(open.get());
     TIFF* tiff = tiff_.get();
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    Tiff().TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     CheckPictureSize(width, height, kFormat, options);
     width_ = static_cast<std::int32_t>(width);
     height_ = static_cast<std::int32_t>(height);
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     orientation_ = orientation >= 1 && orientation <= 8 ? orientation : 1;
 
     // A band is what libtiff decodes at once: one strip, or one row of tiles.
     std::uint32_t band = 0;
-    if (TIFFIsTiled(tiff)) {
-      TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
-      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    if (Tiff().TIFFIsTiled(tiff)) {
+      Tiff().TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
+      Tiff().TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
       if (tile_width_ == 0 || band == 0) {
         RefusePicture(PictureFault::kCorrupt, kFormat, "tiles of no size");
       }
@@ -170,7 +192,7 @@ class TiffRows final : public RowSource {
                       "tiles of " + std::to_string(tile_width_) + " x " + std::to_string(band));
       }
     } else {
-      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+      Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
     }
     band_ = band == 0 || band > height ? height_ : static_cast<std::int32_t>(band);
 
@@ -181,8 +203,8 @@ class TiffRows final : public RowSource {
     // into memory and opened again as a map of it: its own bytes, as many
     // as an uncompressed picture holds.
     std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    if (TIFFIsTiled(tiff) && compression == COMPRESSION_NONE) {
+    Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (Tiff().TIFFIsTiled(tiff) && compression == COMPRESSION_NONE) {
       const std::uint64_t size = io_->reader.size();
       if (size > SIZE_MAX) throw std::bad_alloc();
       io_->whole.resize(static_cast<std::size_t>(size));
@@ -195,9 +217,9 @@ class TiffRows final : public RowSource {
       tiff = tiff_.get();
     }
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff, message))
+    if (!Tiff().TIFFRGBAImageOK(tiff, message))
       RefusePicture(PictureFault::kUnsupported, kFormat, message);
-    if (!TIFFRGBAImageBegin(&image_, tiff, 1, message)) {
+    if (!Tiff().TIFFRGBAImageBegin(&image_, tiff, 1, message)) {
       if (!io_->first_error.empty() || io_->reader.hit_end()) Refuse();
       RefusePicture(PictureFault::kUnsupported, kFormat, message);
     }
@@ -208,7 +230,7 @@ class TiffRows final : public RowSource {
   }
 
   ~TiffRows() override {
-    if (begun_) TIFFRGBAImageEnd(&image_);
+    if (begun_) Tiff().TIFFRGBAImageEnd(&image_);
   }
   TiffRows(const TiffRows&) = delete;
   TiffRows& operator=(const TiffRows&) = delete;
@@ -229,9 +251,9 @@ class TiffRows final : public RowSource {
   // Opens the file, through the map when there is one.
   void Open(TIFFOpenOptions* options) {
     io_->reader.Seek(0);
-    tiff_.reset(TIFFClientOpenExt("picture", io_->whole.empty() ? "rm" : "r", io_.get(), &ReadProc,
-                                  &WriteProc, &SeekProc, &CloseProc, &SizeProc, &MapProc,
-                                  &UnmapProc, options));
+    tiff_.reset(Tiff().TIFFClientOpenExt("picture", io_->whole.empty() ? "rm" : "r", io_.get(),
+                                         &ReadProc, &WriteProc, &SeekProc, &CloseProc, &SizeProc,
+                                         &MapProc, &UnmapProc, options));
     if (!tiff_) Refuse();
   }
 
@@ -259,8 +281,8 @@ class TiffRows final : public RowSource {
     std::vector<std::uint32_t> raster(pixels_.size());  // ABGR words, alpha premultiplied
     image_.row_offset = first;
     image_.col_offset = 0;
-    if (!TIFFRGBAImageGet(&image_, raster.data(), static_cast<std::uint32_t>(width_),
-                          static_cast<std::uint32_t>(rows))) {
+    if (!Tiff().TIFFRGBAImageGet(&image_, raster.data(), static_cast<std::uint32_t>(width_),
+                                 static_cast<std::uint32_t>(rows))) {
       Refuse();
     }
     const RgbColor bg = options_.background;
@@ -277,29 +299,29 @@ class TiffRows final : public RowSource {
     TIFF* tiff = tiff_.get();
     const std::size_t pixel_bytes = static_cast<std::size_t>(layout_.bytes * layout_.samples);
     const auto w = static_cast<std::size_t>(width_);
-    if (!TIFFIsTiled(tiff)) {
-      const tmsize_t expected = TIFFVStripSize(tiff, static_cast<std::uint32_t>(rows));
+    if (!Tiff().TIFFIsTiled(tiff)) {
+      const tmsize_t expected = Tiff().TIFFVStripSize(tiff, static_cast<std::uint32_t>(rows));
       if (expected <= 0) Refuse();
       raw_.resize(static_cast<std::size_t>(expected));
-      const tmsize_t got =
-          TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, static_cast<std::uint32_t>(first), 0),
-                               raw_.data(), expected);
+      const tmsize_t got = Tiff().TIFFReadEncodedStrip(
+          tiff, Tiff().TIFFComputeStrip(tiff, static_cast<std::uint32_t>(first), 0), raw_.data(),
+          expected);
       if (got != expected) Refuse();
-      const std::size_t row_bytes = static_cast<std::size_t>(TIFFScanlineSize(tiff));
+      const std::size_t row_bytes = static_cast<std::size_t>(Tiff().TIFFScanlineSize(tiff));
       for (std::int32_t r = 0; r < rows; ++r) {
         ConvertRun(raw_.data() + static_cast<std::size_t>(r) * row_bytes, w,
                    pixels_.data() + static_cast<std::size_t>(r) * w);
       }
       return;
     }
-    const tmsize_t tile_bytes = TIFFTileSize(tiff);
+    const tmsize_t tile_bytes = Tiff().TIFFTileSize(tiff);
     if (tile_bytes <= 0) Refuse();
     raw_.resize(static_cast<std::size_t>(tile_bytes));
     const std::size_t tile_row_bytes = static_cast<std::size_t>(tile_width_) * pixel_bytes;
     for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width_); x += tile_width_) {
-      const tmsize_t got = TIFFReadEncodedTile(
-          tiff, TIFFComputeTile(tiff, x, static_cast<std::uint32_t>(first), 0, 0), raw_.data(),
-          tile_bytes);
+      const tmsize_t got = Tiff().TIFFReadEncodedTile(
+          tiff, Tiff().TIFFComputeTile(tiff, x, static_cast<std::uint32_t>(first), 0, 0),
+          raw_.data(), tile_bytes);
       if (got != tile_bytes) Refuse();
       const std::size_t n = std::min<std::size_t>(tile_width_, w - x);
       for (std::int32_t r = 0; r < rows; ++r) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "bitmap/codec_library.h"
 #include "bitmap/codec_support.h"
 #include "bitmap/exif_orientation.h"
 #include "bitmap/picture_error.h"
@@ -17,13 +18,41 @@ namespace tessark {
 namespace {
 
 constexpr const char kFormat[] = "WebP";
+
+// What this adapter calls of libwebp and of libwebpdemux, loaded with the
+// first picture that needs them.
+// clang-format off
+#define WEBP_CALLS(X) \
+  X(WebPGetInfo) X(WebPGetFeaturesInternal) X(WebPInitDecoderConfigInternal) X(WebPDecode) \
+  X(WebPFreeDecBuffer)
+#define WEBP_DEMUX_CALLS(X) \
+  X(WebPDemuxInternal) X(WebPDemuxDelete) X(WebPDemuxGetI) X(WebPDemuxGetChunk) \
+  X(WebPDemuxReleaseChunkIterator) X(WebPAnimDecoderOptionsInitInternal) \
+  X(WebPAnimDecoderNewInternal) X(WebPAnimDecoderGetNext) X(WebPAnimDecoderDelete)
+// clang-format on
+struct WebpCalls {
+  WEBP_CALLS(TESSARK_CODEC_CALL)
+  WEBP_DEMUX_CALLS(TESSARK_CODEC_CALL)
+};
+const WebpCalls& Webp() {
+  static const WebpCalls loaded = LoadCodecCalls<WebpCalls>(kFormat, [](WebpCalls& calls) {
+    {
+      const SharedLibrary library(TESSARK_WEBP_SONAME);
+      WEBP_CALLS(TESSARK_BIND_CODEC_CALL)
+    }
+    const SharedLibrary library(TESSARK_WEBPDEMUX_SONAME);
+    WEBP_DEMUX_CALLS(TESSARK_BIND_CODEC_CALL)
+  });
+  return loaded;
+}
+
 constexpr std::size_t kRiffHeaderBytes = 12;
 
 struct DemuxDelete {
-  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+  void operator()(WebPDemuxer* demux) const { Webp().WebPDemuxDelete(demux); }
 };
 struct AnimDecoderDelete {
-  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+  void operator()(WebPAnimDecoder* decoder) const { Webp().WebPAnimDecoderDelete(decoder); }
 };
 
 // `n` bytes from `p` as a little-endian number.
@@ -59,7 +88,7 @@ void CheckDeclaredSize(const ByteSource& source, const DecodeOptions& options) {
   }
   int width = 0;
   int height = 0;
-  if (WebPGetInfo(head, got, &width, &height)) {
+  if (Webp().WebPGetInfo(head, got, &width, &height)) {
     CheckPictureSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), kFormat,
                      options);
   }
@@ -106,15 +135,16 @@ class WebpRows final : public RowSource {
 // The first frame of an animation, as shown on its canvas.
 void DecodeFirstFrame(const WebPData& data, std::vector<std::uint8_t>& rgba) {
   WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) throw std::bad_alloc();
+  if (!Webp().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION))
+    throw std::bad_alloc();
   options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   const std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
-      WebPAnimDecoderNew(&data, &options));
+      Webp().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION));
   if (!decoder) RefusePicture(PictureFault::kCorrupt, kFormat, "bad animation");
   std::uint8_t* frame = nullptr;
   int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || frame == nullptr) {
+  if (!Webp().WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || frame == nullptr) {
     RefusePicture(PictureFault::kCorrupt, kFormat, "bad first frame");
   }
   std::memcpy(rgba.data(), frame, rgba.size());
@@ -126,7 +156,8 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
   CheckDeclaredSize(source, options);
   const std::vector<std::uint8_t> file = ReadFile(source);
   WebPBitstreamFeatures features;
-  if (const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
+  if (const VP8StatusCode status = Webp().WebPGetFeaturesInternal(
+          file.data(), file.size(), &features, WEBP_DECODER_ABI_VERSION);
       status != VP8_STATUS_OK) {
     Refuse(status);
   }
@@ -141,25 +172,27 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
     DecodeFirstFrame(data, rgba);
   } else {
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) throw std::bad_alloc();
+    if (!Webp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
+      throw std::bad_alloc();
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = rgba.data();
     config.output.u.RGBA.stride = features.width * 4;
     config.output.u.RGBA.size = rgba.size();
-    const VP8StatusCode status = WebPDecode(file.data(), file.size(), &config);
-    WebPFreeDecBuffer(&config.output);
+    const VP8StatusCode status = Webp().WebPDecode(file.data(), file.size(), &config);
+    Webp().WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) Refuse(status);
   }
 
   int orientation = 1;
-  const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
-  if (demux && (WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) != 0) {
+  const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(
+      Webp().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
+  if (demux && (Webp().WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) != 0) {
     WebPChunkIterator chunk;
-    if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
+    if (Webp().WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
       orientation =
           ExifOrientation(std::span<const std::uint8_t>(chunk.chunk.bytes, chunk.chunk.size));
-      WebPDemuxReleaseChunkIterator(&chunk);
+      Webp().WebPDemuxReleaseChunkIterator(&chunk);
     }
   }
   return {std::make_unique<WebpRows>(features.width, features.height, std::move(rgba),

@@ -2,7 +2,9 @@
 // several StagedFiles written at once (a batch on several threads). A
 // signal handler reads the table without locks, so each slot is claimed,
 // filled and published with atomics; a path that does not fit, or finds no
-// free slot, is simply not cleaned up on an interrupt.
+// free slot, is simply not cleaned up on an interrupt. Declared constinit,
+// the table is all zeros in the program's image and costs a process
+// nothing until a slot is used (made at start-up, it touched 64 pages).
 #pragma once
 
 #include <atomic>
@@ -47,7 +49,7 @@ class InterruptPaths {
   enum : int { kFree, kFilling, kArmed };
   struct Slot {
     std::atomic<int> state{kFree};
-    char path[kPathBytes];
+    char path[kPathBytes] = {};
   };
   static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
   Slot slots_[kSlots];

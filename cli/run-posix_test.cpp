@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/picture_threads.h"
 #include "cli/run.h"
 #include "core/char_map.h"
 #include "core/memory_raster.h"
@@ -69,10 +70,13 @@ FileCalls FakeCalls() {
   return calls;
 }
 
-// 3001 x 1000 pixels: rows of 9004 bytes in the file, so that bands of
-// about 1 MiB give the picture's 3 MB of text in 9 bands over 4 threads.
+// 3001 x 1000 pixels: rows of 9004 bytes in the file, so that the picture's
+// 3 MB of text comes in many bands (18 of half a MiB) over several threads.
 constexpr std::int32_t kWidth = 3001;
 constexpr std::int32_t kHeight = 1000;
+constexpr std::int32_t kRowsPerBand = static_cast<std::int32_t>(kPictureBlockBytes / 9004);
+constexpr std::int32_t kBands = (kHeight + kRowsPerBand - 1) / kRowsPerBand;
+static_assert(kBands > static_cast<std::int32_t>(kPictureThreads));
 
 class RunPosixTest : public testing::Test {
  protected:
@@ -123,7 +127,7 @@ TEST_F(RunPosixTest, SetsTheSpaceAsideAndWritesOnSeveralThreads) {
   if (state_.preallocated.load() >= 0) {
     EXPECT_EQ(static_cast<std::uint64_t>(state_.preallocated.load()), size);
   }
-  EXPECT_EQ(state_.pwrites.load(), 9);
+  EXPECT_EQ(state_.pwrites.load(), kBands);  // one write a band
 }
 
 TEST_F(RunPosixTest, WithoutPreallocationTheBytesAreTheSame) {

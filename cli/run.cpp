@@ -16,6 +16,7 @@
 #include "bitmap/picture_rows.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
+#include "cli/picture_threads.h"
 #include "cli/progress.h"
 #include "cli/scale.h"
 #include "cli/staged_file.h"
@@ -37,14 +38,9 @@ namespace {
 
 constexpr const char kStandardInputTitle[] = "standard input";
 
-// Threads for one large picture. Writes to one file stop scaling at four
-// writers: 4000 x 4000 to a new file takes 0.65 of one thread's time on
-// two, 0.44 on three, 0.37 on four, 0.40 on six and 0.44 on eight
-// (bench/picture_threads_bench.cpp, 15 cores).
-constexpr unsigned kPictureThreads = 4;
 // What the read and write buffers of all files being converted at once
 // may take together: each of N files gets a share, at most 1 MiB a buffer
-// (one picture on four threads takes about 6 MiB of it).
+// (one picture on six threads takes about 4 MiB of it).
 constexpr std::size_t kBufferBudget = std::size_t{16} << 20;
 constexpr std::size_t kMinBufferBytes = std::size_t{64} << 10;
 constexpr std::size_t kMaxBufferBytes = std::size_t{1} << 20;
@@ -352,7 +348,7 @@ class Converter {
         if (total > buffer_bytes_) staged.Preallocate(total);
         FixedRowsOptions fixed;
         fixed.threads = batch_ ? 1 : kPictureThreads;
-        fixed.block_bytes = buffer_bytes_;
+        fixed.block_bytes = std::min(buffer_bytes_, kPictureBlockBytes);
         if (!batch_) fixed.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
         WriteFixedRows(*rows, map_, line_end, sink, fixed);
       } else {

@@ -32,7 +32,7 @@ namespace tessark {
 namespace {
 
 // The temporary files to remove if a signal ends the process.
-InterruptPaths g_interrupt_paths;
+constinit InterruptPaths g_interrupt_paths;
 
 extern "C" void RemoveOnSignal(int signal_number) {
   g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });

@@ -17,7 +17,7 @@ namespace tessark {
 namespace {
 
 // The temporary files to delete if Ctrl+C or Ctrl+Break ends the process.
-InterruptPaths g_interrupt_paths;
+constinit InterruptPaths g_interrupt_paths;
 
 // Runs on a thread of its own. The files are still open on other threads,
 // which is why they are opened with FILE_SHARE_DELETE: each deletion takes

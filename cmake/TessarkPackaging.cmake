@@ -37,8 +37,22 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TESSARK_MAINTAINER})
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Depends from the shared libraries that the binary actually links.
+  # Depends from the shared libraries that the binary actually links, and
+  # the packages of the codec libraries, which it loads only when a picture
+  # needs one (bitmap/codec_library.h), so that no NEEDED entry names them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  get_property(_loaded GLOBAL PROPERTY TESSARK_LOADED_LIBRARIES)
+  set(_loaded_packages)
+  foreach(_file ${_loaded})
+    get_filename_component(_real ${_file} REALPATH)
+    execute_process(COMMAND dpkg-query -S ${_real} OUTPUT_VARIABLE _owner
+                    RESULT_VARIABLE _status ERROR_QUIET)
+    if(_status EQUAL 0 AND _owner MATCHES "^([^:,]+)")
+      list(APPEND _loaded_packages ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _loaded_packages)
+  list(JOIN _loaded_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_PACKAGE_DESCRIPTION
       "tessark converts each picture into a text file beside it in which every pixel
@@ -57,8 +71,10 @@ include(CPack)
 
 # The Debian package built, unpacked into a throwaway folder and run there.
 if(NOT WIN32 AND TESSARK_TESTS)
+  get_property(_sonames GLOBAL PROPERTY TESSARK_LOADED_SONAMES)
+  list(JOIN _sonames " " _sonames)
   add_test(NAME package_deb_test
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_deb_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION})
+                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}")
   set_tests_properties(package_deb_test PROPERTIES TIMEOUT 300 LABELS package)
 endif()

@@ -4,12 +4,14 @@
 # its version, one conversion (the same bytes as the build's own tessark),
 # the files in their standard places, a stripped binary, Depends naming the
 # package of every shared library that the binary links (from its own
-# NEEDED entries), and lintian reporting no errors.
-#   package_deb_test.sh BUILD_DIR SAMPLE.bmp VERSION
+# NEEDED entries) and of every library it loads when a picture needs one
+# (LOADED_SONAMES, from the build), and lintian reporting no errors.
+#   package_deb_test.sh BUILD_DIR SAMPLE.bmp VERSION "LOADED_SONAMES"
 set -euo pipefail
 build=$1
 sample=$2
 version=$3
+loaded=${4:-}
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -66,12 +68,18 @@ depend_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
 needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "readelf found no NEEDED entries"
 arch=$(dpkg --print-architecture)
-for soname in $needed; do
+[ -n "$loaded" ] || fail "the build names no library loaded on first need"
+for soname in $needed $loaded; do
   # A library is "soname => path"; the loader itself, when NEEDED (for
   # __tls_get_addr and _dl_find_object of a statically linked C++ runtime),
-  # is its path alone.
+  # is its path alone. A library loaded on first need is found in the
+  # loader's cache.
   path=$(ldd "$tool" | awk -v s="$soname" '$1 == s && $2 == "=>" { print $3 }
     $2 != "=>" && substr($1, length($1) - length(s)) == "/" s { print $1 }')
+  if [ -z "$path" ]; then
+    path=$(ldconfig -p | awk -v s="$soname" -v m="/$(gcc -dumpmachine)/" \
+      '$1 == s && index($NF, m) && !found { print $NF; found = 1 }')
+  fi
   if [ -z "$path" ]; then
     fail "ldd does not resolve $soname"
     continue
@@ -87,7 +95,7 @@ for soname in $needed; do
   elif ! grep -qxF -- "$owner" <<<"$depend_names"; then
     fail "Depends does not name $owner, the package of $soname"
   else
-    echo "needed $soname: $owner"
+    echo "depends on $soname: $owner"
   fi
 done
 

@@ -50,24 +50,37 @@ class Bands {
   std::int32_t count() const { return bands_; }
   std::int32_t rows_done() const { return rows_done_.load(); }
 
+  // What one thread converts with. Made by the calling thread before the
+  // helpers start, so that a helper allocates nothing: its first allocation
+  // would set up a heap of its own (an arena of 64 MiB of address space,
+  // which a fresh process pays for in system calls while the other threads
+  // wait on its memory map).
+  struct Buffers {
+    explicit Buffers(const Bands& bands)
+        // Filled before they are read: no zero fill.
+        : text(std::make_unique_for_overwrite<char[]>(bands.text_bytes_)),
+          stored(bands.stored_row_ != 0
+                     ? std::make_unique_for_overwrite<std::uint8_t[]>(bands.stored_bytes_)
+                     : nullptr),
+          pixels(bands.as_bgr_ ? 0 : bands.width_) {}
+    std::unique_ptr<char[]> text;
+    std::unique_ptr<std::uint8_t[]> stored;
+    std::vector<RgbColor> pixels;
+  };
+
   // Converts and writes bands until none is left or a thread failed; on the
   // calling thread, `progress` hears of every band.
-  void Work(const std::function<void(std::int32_t)>* progress) noexcept {
+  void Work(Buffers& buffers, const std::function<void(std::int32_t)>* progress) noexcept {
     try {
-      // Filled before they are read: no zero fill.
-      const auto text = std::make_unique_for_overwrite<char[]>(text_bytes_);
-      std::unique_ptr<std::uint8_t[]> stored;
-      if (stored_row_ != 0) stored = std::make_unique_for_overwrite<std::uint8_t[]>(stored_bytes_);
-      std::vector<RgbColor> pixels;
-      if (!as_bgr_) pixels.resize(width_);
+      char* const text = buffers.text.get();
       for (;;) {
         if (failed_.load()) return;
         const std::int32_t band = next_.fetch_add(1);
         if (band >= bands_) return;
         const std::int32_t first = band * band_rows_;
         const std::int32_t n = std::min(band_rows_, height_ - first);
-        Convert(first, n, stored.get(), pixels.data(), text.get());
-        sink_.PutAt(text.get(), static_cast<std::size_t>(n) * text_row_,
+        Convert(first, n, buffers.stored.get(), buffers.pixels.data(), text);
+        sink_.PutAt(text, static_cast<std::size_t>(n) * text_row_,
                     static_cast<std::uint64_t>(first) * text_row_);
         const std::int32_t done = rows_done_.fetch_add(n) + n;
         if (progress != nullptr && *progress) (*progress)(done);
@@ -143,16 +156,28 @@ void WriteFixedRows(const RowSource& rows, const CharMap& map, LineEnd line_end,
   // Stored rows may always be read from several threads; ReadRow only
   // where the source says so.
   if (rows.StoredRowBytes() == 0 && !rows.ConcurrentReads()) threads = 1;
+  std::vector<Bands::Buffers> buffers;
+  buffers.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) buffers.emplace_back(bands);
+  // The helpers start work once all of them exist: a new thread's stack is
+  // a new mapping, which can wait milliseconds while running threads fault
+  // in their buffers (a fresh process took 0.2 to 3.7 ms to start five).
+  std::atomic<bool> go{false};
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (unsigned i = 1; i < threads; ++i) {
     try {
-      helpers.emplace_back([&bands] { bands.Work(nullptr); });
+      helpers.emplace_back([&bands, &go, &mine = buffers[i]] {
+        go.wait(false);
+        bands.Work(mine, nullptr);
+      });
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones there are do the work
     }
   }
-  bands.Work(&options.progress);
+  go.store(true);
+  go.notify_all();
+  bands.Work(buffers[0], &options.progress);
   for (std::thread& helper : helpers) helper.join();
   bands.RethrowFailure();
   // The helpers may have taken the last bands, or all of them.
