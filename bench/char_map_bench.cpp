@@ -2,7 +2,7 @@
 // path this machine has (the table, SSSE3, AVX2), from a BMP file's
 // blue-green-red bytes and from red-green-blue pixels, as ratios to the SSSE3
 // path from blue-green-red bytes (the table where the processor has no
-// SSSE3), measured in the same rounds. The rows come from a band of 1 MiB
+// SSSE3), measured in the same rounds. The rows come from a band of half a MiB
 // mapped again and again, as the tool maps each band it has just read (so
 // the band is in the cache, and the figures are the map's, not memory's).
 #include <benchmark/benchmark.h>
@@ -19,7 +19,7 @@ namespace tessark {
 namespace {
 
 constexpr std::size_t kSide = 4000;
-constexpr std::size_t kBandRows = (std::size_t{1} << 20) / (3 * kSide);
+constexpr std::size_t kBandRows = (std::size_t{1} << 19) / (3 * kSide);
 
 // Random bytes: three a pixel, a band's worth.
 const std::vector<std::uint8_t>& Band() {
