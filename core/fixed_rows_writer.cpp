@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -162,21 +163,31 @@ void WriteFixedRows(const RowSource& rows, const CharMap& map, LineEnd line_end,
   // The helpers start work once all of them exist: a new thread's stack is
   // a new mapping, which can wait milliseconds while running threads fault
   // in their buffers (a fresh process took 0.2 to 3.7 ms to start five).
-  std::atomic<bool> go{false};
+  // A mutex and a condition variable, not an atomic wait, which MinGW's
+  // runtime can leave asleep.
+  std::mutex start_lock;
+  std::condition_variable started;
+  bool go = false;
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (unsigned i = 1; i < threads; ++i) {
     try {
-      helpers.emplace_back([&bands, &go, &mine = buffers[i]] {
-        go.wait(false);
+      helpers.emplace_back([&, &mine = buffers[i]] {
+        {
+          std::unique_lock<std::mutex> lock(start_lock);
+          started.wait(lock, [&go] { return go; });
+        }
         bands.Work(mine, nullptr);
       });
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones there are do the work
     }
   }
-  go.store(true);
-  go.notify_all();
+  {
+    const std::lock_guard<std::mutex> lock(start_lock);
+    go = true;
+  }
+  started.notify_all();
   bands.Work(buffers[0], &options.progress);
   for (std::thread& helper : helpers) helper.join();
   bands.RethrowFailure();
