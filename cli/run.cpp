@@ -21,6 +21,7 @@
 #include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/banded_writer.h"
 #include "core/char_map.h"
 #include "core/fixed_rows_writer.h"
 #include "core/output_buffer.h"
@@ -323,14 +324,26 @@ class Converter {
             [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
       return;
     }
+    // Lines that vary in size (colour, HTML) are made in bands on several
+    // threads ahead of the one writer, where the rows can be read from
+    // several threads and the batch does not already keep them busy.
+    const bool in_bands = !batch_ && !plain && CanWriteInBands(*rows, style);
+    const auto write = [&](OutputBuffer& out) {
+      if (in_bands) {
+        BandedOptions banded;
+        banded.threads = kPictureThreads;
+        banded.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
+        WritePictureInBands(*rows, style, out, banded);
+      } else {
+        WritePicture(*rows, style, out, observers);
+      }
+      out.Flush();
+    };
     if (!target) {
       StandardOutputSink sink;
       OutputBuffer out(sink, buffer_bytes);
       const ColorResetOnInterrupt reset(style.color && !style.html);
-      Guard(name, [&] {
-        WritePicture(*rows, style, out, observers);
-        out.Flush();
-      });
+      Guard(name, [&] { write(out); });
       return;
     }
     Guard(name, [&] {
@@ -353,8 +366,7 @@ class Converter {
         WriteFixedRows(*rows, map_, line_end, sink, fixed);
       } else {
         OutputBuffer out(sink, buffer_bytes);
-        WritePicture(*rows, style, out, observers);
-        out.Flush();
+        write(out);
       }
       staged.Commit();
     });

@@ -220,9 +220,10 @@ class CellMaker {
   std::vector<CellColor> colors_;
 };
 
+// The lines of rows first .. last - 1 (first a line's first row).
 void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& maker,
-                OutputBuffer& out, const std::vector<RowObserver*>& observers, std::int32_t piece) {
-  const std::int32_t height = rows.height();
+                std::int32_t first, std::int32_t last, OutputBuffer& out,
+                const std::vector<RowObserver*>& observers, std::int32_t piece) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
   RowPieces top(rows, piece);
@@ -230,8 +231,8 @@ void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& mak
   if (maker.RowsPerLine() == 2) bottom.emplace(rows, piece);
   LineWriter line(style.html, style.color ? style.depth : ColorDepth::k24Bit, out);
   std::vector<Cell> cells;
-  for (std::int32_t y = 0; y < height; y += maker.RowsPerLine()) {
-    const bool pair = maker.RowsPerLine() == 2 && y + 1 < height;
+  for (std::int32_t y = first; y < last; y += maker.RowsPerLine()) {
+    const bool pair = maker.RowsPerLine() == 2 && y + 1 < last;
     for (std::int32_t x = 0; x < width; x += top.size()) {
       const std::int32_t n = std::min(top.size(), width - x);
       const RgbColor* upper = top.Read(y, x, n);
@@ -264,7 +265,7 @@ void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffe
   if (style.dither) piece = kMaxDitherWidth;
   CellMaker maker(style, width, std::min(width, piece));
   try {
-    WriteLines(rows, style, maker, out, observers, piece);
+    WriteLines(rows, style, maker, 0, rows.height(), out, observers, piece);
   } catch (...) {
     // What went out may stop in the middle of a coloured line: end it with
     // a reset all the same, so that a terminal is never left coloured.
@@ -278,6 +279,13 @@ void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffe
     }
     throw;
   }
+}
+
+void WriteCellLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+                    std::int32_t last, OutputBuffer& out) {
+  const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
+  CellMaker maker(style, width, std::min(width, kRowPiecePixels));
+  WriteLines(rows, style, maker, first, last, out, {}, kRowPiecePixels);
 }
 
 }  // namespace tessark

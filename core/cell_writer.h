@@ -34,4 +34,9 @@ void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffe
                    const std::vector<RowObserver*>& observers,
                    std::int32_t piece = kRowPiecePixels);
 
+// The lines of rows first .. last - 1 as WriteCellRows writes them (see
+// WritePictureLines), without observers. Not for dithered styles.
+void WriteCellLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+                    std::int32_t last, OutputBuffer& out);
+
 }  // namespace tessark

@@ -97,23 +97,17 @@ class RowFormatter {
 
 }  // namespace
 
-void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                  const std::vector<RowObserver*>& observers, std::int32_t piece) {
-  if (style.dither && rows.width() > kMaxDitherWidth) {
-    throw std::length_error(kDitherWidthRefusal);
-  }
-  if (style.html) out.Append(HtmlPageStart(style));
-  if (style.color || style.dither) {
-    WriteCellRows(rows, style, out, observers, piece);
-    if (style.html) out.Append(HtmlPageEnd(style));
-    return;
-  }
-  const std::int32_t height = rows.height();
+namespace {
+
+// The plain lines of rows first .. last - 1, each with its line end.
+void WritePlainLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+                     std::int32_t last, OutputBuffer& out,
+                     const std::vector<RowObserver*>& observers, std::int32_t piece) {
   const std::string_view line_end = LineEndBytes(style.line_end);
   const RowFormatter formatter(style);
   // The characters of one pixel do not depend on its neighbours here.
   RowPieces pieces(rows, piece);
-  for (std::int32_t y = 0; y < height; ++y) {
+  for (std::int32_t y = first; y < last; ++y) {
     bool empty = true;
     pieces.ForEach(y, [&](std::int32_t, const RgbColor* pixels, std::int32_t n) {
       formatter.Write(pixels, n, out);
@@ -125,7 +119,32 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
     }
     out.Append(line_end);
   }
+}
+
+}  // namespace
+
+void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+                  const std::vector<RowObserver*>& observers, std::int32_t piece) {
+  if (style.dither && rows.width() > kMaxDitherWidth) {
+    throw std::length_error(kDitherWidthRefusal);
+  }
+  if (style.html) out.Append(HtmlPageStart(style));
+  if (style.color || style.dither) {
+    WriteCellRows(rows, style, out, observers, piece);
+  } else {
+    WritePlainLines(rows, style, 0, rows.height(), out, observers, piece);
+  }
   if (style.html) out.Append(HtmlPageEnd(style));
+}
+
+void WritePictureLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+                       std::int32_t last, OutputBuffer& out) {
+  if (style.dither) throw std::logic_error("dithered lines depend on the lines above");
+  if (style.color) {
+    WriteCellLines(rows, style, first, last, out);
+  } else {
+    WritePlainLines(rows, style, first, last, out, {}, kRowPiecePixels);
+  }
 }
 
 }  // namespace tessark

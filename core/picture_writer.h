@@ -75,4 +75,12 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
                   const std::vector<RowObserver*>& observers = {},
                   std::int32_t piece = kRowPiecePixels);
 
+// The lines of rows first .. last - 1 just as WritePicture writes them, each
+// followed by its line end, without the HTML page around them: a picture
+// written a band of lines at a time has WritePicture's bytes. In the
+// half-block mode a line is two rows, so `first` is even. Not for dithered
+// styles, whose lines depend on the lines above (std::logic_error).
+void WritePictureLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+                       std::int32_t last, OutputBuffer& out);
+
 }  // namespace tessark

@@ -1,0 +1,40 @@
+// A picture whose lines do not depend on each other (every style but the
+// dithered ones) has its text made a band of lines at a time on several
+// threads, ahead of the one writer, which puts the bands out in order: the
+// coloured and HTML forms, whose rows vary in size and so cannot go
+// straight to their offsets as plain text does (fixed_rows_writer.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "core/output_buffer.h"
+#include "core/picture_writer.h"
+#include "core/row_source.h"
+
+namespace tessark {
+
+struct BandedOptions {
+  // Threads that make bands; the calling thread writes them.
+  unsigned threads = 1;
+  // About how many pixels one band holds (whole lines, at least one).
+  std::size_t band_pixels = std::size_t{1} << 15;
+  // Told, on the calling thread, how many rows are written so far.
+  std::function<void(std::int32_t rows_done)> progress;
+};
+
+// Whether WritePictureInBands can take `rows` in `style`: not dithered, rows
+// that several threads may read at once (as stored rows or by ReadRow), and
+// each no wider than a piece (kRowPiecePixels).
+bool CanWriteInBands(const RowSource& rows, const PictureStyle& style);
+
+// Writes what WritePicture writes (without observers) to `out`, the bands
+// made on options.threads threads, at most a few bands ahead of the writer,
+// so that memory stays bounded. The first failure of any thread stops them
+// all and is thrown once they have stopped; what was written by then stays
+// written, whole lines only. Only where CanWriteInBands.
+void WritePictureInBands(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+                         const BandedOptions& options);
+
+}  // namespace tessark

@@ -1,0 +1,185 @@
+#include "core/banded_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/memory_raster.h"
+
+namespace tessark {
+namespace {
+
+MemoryRaster Picture(std::int32_t width, std::int32_t height) {
+  MemoryRaster raster(width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      raster.set_pixel(
+          x, y,
+          {static_cast<std::uint8_t>(x * 29 + y * 7), static_cast<std::uint8_t>(x * 3 + y * 61),
+           static_cast<std::uint8_t>(x ^ y)});
+    }
+  }
+  return raster;
+}
+
+// A raster's rows stored as red-green-blue triples, readable from any
+// thread; reading a band that holds row `fail_at` throws.
+class StoredRows final : public RowSource {
+ public:
+  explicit StoredRows(const MemoryRaster& raster) : raster_(raster) {}
+  std::int32_t width() const override { return raster_.width(); }
+  std::int32_t height() const override { return raster_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override {
+    std::memcpy(static_cast<void*>(out), raster_.row(y), RowBytes());
+  }
+  std::uint64_t StoredRowBytes() const override { return RowBytes() > 0 ? RowBytes() : 1; }
+  StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                             std::uint8_t* out) const override {
+    if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::memcpy(out + RowBytes() * static_cast<std::size_t>(i), raster_.row(first + i),
+                  RowBytes());
+    }
+    return {out, static_cast<std::int64_t>(RowBytes())};
+  }
+  void ConvertStoredRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
+    std::memcpy(static_cast<void*>(out), stored, RowBytes());
+  }
+
+  std::int32_t fail_at = -1;
+
+ private:
+  std::size_t RowBytes() const { return 3 * static_cast<std::size_t>(raster_.width()); }
+  const MemoryRaster& raster_;
+};
+
+PictureStyle Style(bool color, bool html, ColorMode mode, ColorDepth depth) {
+  PictureStyle style{CharMap(), LineEnd::kCrLf, color, html, "t<&>"};
+  style.mode = mode;
+  style.depth = depth;
+  return style;
+}
+
+std::string OneWriter(const RowSource& rows, const PictureStyle& style) {
+  StringSink sink;
+  OutputBuffer out(sink);
+  WritePicture(rows, style, out);
+  out.Flush();
+  return sink.text;
+}
+
+std::string InBands(const RowSource& rows, const PictureStyle& style, unsigned threads,
+                    std::size_t band_pixels, std::vector<std::int32_t>* progress = nullptr) {
+  StringSink sink;
+  OutputBuffer out(sink, 256);  // small, so that bands go out in many writes
+  BandedOptions options;
+  options.threads = threads;
+  options.band_pixels = band_pixels;
+  if (progress != nullptr)
+    options.progress = [progress](std::int32_t done) { progress->push_back(done); };
+  WritePictureInBands(rows, style, out, options);
+  out.Flush();
+  return sink.text;
+}
+
+// The bytes of the one writer in every form, whatever the threads, the band
+// size and the shape: odd widths, one row, an odd number of rows in the
+// half-block mode, more threads than bands.
+TEST(BandedWriter, GivesTheOneWritersBytes) {
+  const struct {
+    const char* name;
+    PictureStyle style;
+  } styles[] = {
+      {"plain", Style(false, false, ColorMode::kChars, ColorDepth::k24Bit)},
+      {"html", Style(false, true, ColorMode::kChars, ColorDepth::k24Bit)},
+      {"chars 24-bit", Style(true, false, ColorMode::kChars, ColorDepth::k24Bit)},
+      {"cells 256", Style(true, false, ColorMode::kCells, ColorDepth::k256)},
+      {"blocks 16", Style(true, false, ColorMode::kBlocks, ColorDepth::k16)},
+      {"html blocks", Style(true, true, ColorMode::kBlocks, ColorDepth::k24Bit)},
+      {"html cells", Style(true, true, ColorMode::kCells, ColorDepth::k256)},
+  };
+  const struct {
+    std::int32_t width, height;
+  } shapes[] = {{1, 1}, {37, 1}, {5, 9}, {33, 17}, {0, 3}};
+  for (const auto& s : styles) {
+    for (const auto& shape : shapes) {
+      const MemoryRaster raster = Picture(shape.width, shape.height);
+      const StoredRows rows(raster);
+      const std::string expected = OneWriter(rows, s.style);
+      for (unsigned threads : {1u, 3u, 8u}) {
+        for (std::size_t band_pixels : {std::size_t{1}, std::size_t{40}, std::size_t{1} << 15}) {
+          SCOPED_TRACE(std::string(s.name) + " " + std::to_string(shape.width) + "x" +
+                       std::to_string(shape.height) + " threads " + std::to_string(threads) +
+                       " band " + std::to_string(band_pixels));
+          EXPECT_EQ(InBands(rows, s.style, threads, band_pixels), expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(BandedWriter, TellsProgressInOrderUpToEveryRow) {
+  const MemoryRaster raster = Picture(10, 25);
+  const StoredRows rows(raster);
+  std::vector<std::int32_t> progress;
+  InBands(rows, Style(true, false, ColorMode::kBlocks, ColorDepth::k24Bit), 4, 30, &progress);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), 25);
+}
+
+// A band that cannot be read stops every thread: the error comes out once,
+// and what was written is whole lines of the right text, none after it.
+TEST(BandedWriter, AFailedBandStopsTheWriterAfterWholeLines) {
+  const MemoryRaster raster = Picture(12, 40);
+  StoredRows rows(raster);
+  const PictureStyle style = Style(true, false, ColorMode::kChars, ColorDepth::k24Bit);
+  const std::string whole = OneWriter(rows, style);
+  rows.fail_at = 23;
+  StringSink sink;
+  OutputBuffer out(sink, 64);
+  BandedOptions options;
+  options.threads = 4;
+  options.band_pixels = 24;  // bands of two rows
+  EXPECT_THROW(WritePictureInBands(rows, style, out, options), std::runtime_error);
+  out.Flush();
+  EXPECT_EQ(whole.compare(0, sink.text.size(), sink.text), 0) << "a prefix of the picture";
+  EXPECT_LE(std::count(sink.text.begin(), sink.text.end(), '\n'), 22);
+  EXPECT_TRUE(sink.text.empty() || sink.text.back() == '\n');
+}
+
+// The writer's own failure (the output refused) stops the makers too.
+TEST(BandedWriter, AFailedOutputStopsTheMakers) {
+  class FullSink final : public ByteSink {
+   public:
+    void Put(const char*, std::size_t) override { throw std::runtime_error("disk full"); }
+  };
+  const MemoryRaster raster = Picture(64, 300);
+  const StoredRows rows(raster);
+  FullSink sink;
+  OutputBuffer out(sink, 16);
+  BandedOptions options;
+  options.threads = 3;
+  options.band_pixels = 64;
+  EXPECT_THROW(WritePictureInBands(rows, Style(true, true, ColorMode::kCells, ColorDepth::k256),
+                                   out, options),
+               std::runtime_error);
+}
+
+TEST(BandedWriter, TakesWhatSeveralThreadsMayReadAndNothingDithered) {
+  const MemoryRaster raster = Picture(4, 4);
+  const StoredRows stored(raster);
+  const RasterRows one_reader(raster);
+  PictureStyle style = Style(true, false, ColorMode::kChars, ColorDepth::k256);
+  EXPECT_TRUE(CanWriteInBands(stored, style));
+  EXPECT_FALSE(CanWriteInBands(one_reader, style));
+  style.dither = true;
+  EXPECT_FALSE(CanWriteInBands(stored, style));
+}
+
+}  // namespace
+}  // namespace tessark
