@@ -206,11 +206,16 @@ void WritePictureInBands(const RowSource& rows, const PictureStyle& style, Outpu
     try {
       helpers.emplace_back([&bands] { bands.Make(); });
     } catch (const std::system_error&) {
-      if (helpers.empty()) throw;  // not one thread to be had
-      break;                       // the ones there are make the bands
+      break;  // the ones there are make the bands
     }
   }
-  bands.Write(out, options);
+  if (helpers.empty()) {
+    // Not one thread to be had: the lines one after another, here.
+    WritePictureLines(rows, style, 0, rows.height() > 0 ? rows.height() : 0, out);
+    if (options.progress) options.progress(rows.height());
+  } else {
+    bands.Write(out, options);
+  }
   for (std::thread& helper : helpers) helper.join();
   bands.RethrowFailure();
   if (style.html) out.Append(HtmlPageEnd(style));
