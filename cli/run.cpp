@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "core/banded_writer.h"
 #include "core/char_map.h"
 #include "core/fixed_rows_writer.h"
+#include "core/helper_threads.h"
 #include "core/output_buffer.h"
 #include "core/output_path.h"
 #include "core/picture_writer.h"
@@ -158,17 +158,9 @@ class Converter {
           ConvertGuarded(i);
         }
       };
-      std::vector<std::thread> helpers;
-      helpers.reserve(jobs - 1);
-      for (unsigned j = 1; j < jobs; ++j) {
-        try {
-          helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-          break;  // no more threads to be had: the ones there are do the work
-        }
-      }
+      HelperThreads helpers(jobs - 1, [&work](unsigned) { work(); });
       work();
-      for (std::thread& helper : helpers) helper.join();
+      helpers.Join();
     }
     progress_.Clear();
     return all_converted_.load() ? kExitConverted : kExitSomeFailed;

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "core/helper_threads.h"
 
 namespace tessark {
 namespace {
@@ -191,8 +191,7 @@ class Bands {
 }  // namespace
 
 bool CanWriteInBands(const RowSource& rows, const PictureStyle& style) {
-  return !style.dither && rows.width() <= kRowPiecePixels &&
-         (rows.StoredRowBytes() != 0 || rows.ConcurrentReads());
+  return !style.dither && rows.width() <= kRowPiecePixels && rows.ReadableFromThreads();
 }
 
 void WritePictureInBands(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
@@ -200,23 +199,15 @@ void WritePictureInBands(const RowSource& rows, const PictureStyle& style, Outpu
   const unsigned makers = std::max(options.threads, 1u);
   Bands bands(rows, style, options, makers);
   if (style.html) out.Append(HtmlPageStart(style));
-  std::vector<std::thread> helpers;
-  helpers.reserve(makers);
-  for (unsigned i = 0; i < makers; ++i) {
-    try {
-      helpers.emplace_back([&bands] { bands.Make(); });
-    } catch (const std::system_error&) {
-      break;  // the ones there are make the bands
-    }
-  }
-  if (helpers.empty()) {
+  HelperThreads helpers(makers, [&bands](unsigned) { bands.Make(); });
+  if (helpers.size() == 0) {
     // Not one thread to be had: the lines one after another, here.
     WritePictureLines(rows, style, 0, rows.height() > 0 ? rows.height() : 0, out);
     if (options.progress) options.progress(rows.height());
   } else {
     bands.Write(out, options);
   }
-  for (std::thread& helper : helpers) helper.join();
+  helpers.Join();
   bands.RethrowFailure();
   if (style.html) out.Append(HtmlPageEnd(style));
 }

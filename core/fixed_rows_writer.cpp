@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -10,9 +9,9 @@
 #include <mutex>
 #include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "core/helper_threads.h"
 
 namespace tessark {
 namespace {
@@ -154,42 +153,13 @@ void WriteFixedRows(const RowSource& rows, const CharMap& map, LineEnd line_end,
   Bands bands(rows, map, line_end, sink, options.block_bytes);
   unsigned threads =
       std::clamp<unsigned>(options.threads, 1, static_cast<unsigned>(std::max(bands.count(), 1)));
-  // Stored rows may always be read from several threads; ReadRow only
-  // where the source says so.
-  if (rows.StoredRowBytes() == 0 && !rows.ConcurrentReads()) threads = 1;
+  if (!rows.ReadableFromThreads()) threads = 1;
   std::vector<Bands::Buffers> buffers;
   buffers.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) buffers.emplace_back(bands);
-  // The helpers start work once all of them exist: a new thread's stack is
-  // a new mapping, which can wait milliseconds while running threads fault
-  // in their buffers (a fresh process took 0.2 to 3.7 ms to start five).
-  // A mutex and a condition variable, not an atomic wait, which MinGW's
-  // runtime can leave asleep.
-  std::mutex start_lock;
-  std::condition_variable started;
-  bool go = false;
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads - 1);
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back([&, &mine = buffers[i]] {
-        {
-          std::unique_lock<std::mutex> lock(start_lock);
-          started.wait(lock, [&go] { return go; });
-        }
-        bands.Work(mine, nullptr);
-      });
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there are do the work
-    }
-  }
-  {
-    const std::lock_guard<std::mutex> lock(start_lock);
-    go = true;
-  }
-  started.notify_all();
+  HelperThreads helpers(threads - 1, [&](unsigned i) { bands.Work(buffers[i + 1], nullptr); });
   bands.Work(buffers[0], &options.progress);
-  for (std::thread& helper : helpers) helper.join();
+  helpers.Join();
   bands.RethrowFailure();
   // The helpers may have taken the last bands, or all of them.
   if (options.progress) options.progress(bands.rows_done());

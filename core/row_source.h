@@ -50,6 +50,10 @@ class RowSource {
   virtual void ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const {
     (void)y, (void)stored, (void)out;
   }
+
+  // Whether rows may be read from several threads at once: stored rows
+  // always may, ReadRow where ConcurrentReads() says so.
+  bool ReadableFromThreads() const { return StoredRowBytes() != 0 || ConcurrentReads(); }
   // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count - 1],
   // so that a long row can be read in pieces of a fixed size; x is a
   // multiple of 8. This one reads the whole row into a buffer of its own and
