@@ -9,53 +9,10 @@
 #include <vector>
 
 #include "core/memory_raster.h"
+#include "testing/test_rows.h"
 
 namespace tessark {
 namespace {
-
-MemoryRaster Picture(std::int32_t width, std::int32_t height) {
-  MemoryRaster raster(width, height);
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) {
-      raster.set_pixel(
-          x, y,
-          {static_cast<std::uint8_t>(x * 29 + y * 7), static_cast<std::uint8_t>(x * 3 + y * 61),
-           static_cast<std::uint8_t>(x ^ y)});
-    }
-  }
-  return raster;
-}
-
-// A raster's rows stored as red-green-blue triples, readable from any
-// thread; reading a band that holds row `fail_at` throws.
-class StoredRows final : public RowSource {
- public:
-  explicit StoredRows(const MemoryRaster& raster) : raster_(raster) {}
-  std::int32_t width() const override { return raster_.width(); }
-  std::int32_t height() const override { return raster_.height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
-    std::memcpy(static_cast<void*>(out), raster_.row(y), RowBytes());
-  }
-  std::uint64_t StoredRowBytes() const override { return RowBytes() > 0 ? RowBytes() : 1; }
-  StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
-                             std::uint8_t* out) const override {
-    if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
-    for (std::int32_t i = 0; i < count; ++i) {
-      std::memcpy(out + RowBytes() * static_cast<std::size_t>(i), raster_.row(first + i),
-                  RowBytes());
-    }
-    return {out, static_cast<std::int64_t>(RowBytes())};
-  }
-  void ConvertStoredRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
-    std::memcpy(static_cast<void*>(out), stored, RowBytes());
-  }
-
-  std::int32_t fail_at = -1;
-
- private:
-  std::size_t RowBytes() const { return 3 * static_cast<std::size_t>(raster_.width()); }
-  const MemoryRaster& raster_;
-};
 
 PictureStyle Style(bool color, bool html, ColorMode mode, ColorDepth depth) {
   PictureStyle style{CharMap(), LineEnd::kCrLf, color, html, "t<&>"};
@@ -107,15 +64,18 @@ TEST(BandedWriter, GivesTheOneWritersBytes) {
   } shapes[] = {{1, 1}, {37, 1}, {5, 9}, {33, 17}, {0, 3}};
   for (const auto& s : styles) {
     for (const auto& shape : shapes) {
-      const MemoryRaster raster = Picture(shape.width, shape.height);
-      const StoredRows rows(raster);
-      const std::string expected = OneWriter(rows, s.style);
-      for (unsigned threads : {1u, 3u, 8u}) {
-        for (std::size_t band_pixels : {std::size_t{1}, std::size_t{40}, std::size_t{1} << 15}) {
-          SCOPED_TRACE(std::string(s.name) + " " + std::to_string(shape.width) + "x" +
-                       std::to_string(shape.height) + " threads " + std::to_string(threads) +
-                       " band " + std::to_string(band_pixels));
-          EXPECT_EQ(InBands(rows, s.style, threads, band_pixels), expected);
+      const MemoryRaster raster = VariedPicture(shape.width, shape.height);
+      const std::string expected = OneWriter(RasterRows(raster), s.style);
+      for (Layout layout : {Layout::kPixels, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
+        const TestRows rows(raster, layout);
+        for (unsigned threads : {1u, 3u, 8u}) {
+          for (std::size_t band_pixels : {std::size_t{1}, std::size_t{40}, std::size_t{1} << 15}) {
+            SCOPED_TRACE(std::string(s.name) + " " + std::to_string(shape.width) + "x" +
+                         std::to_string(shape.height) + " layout " +
+                         std::to_string(static_cast<int>(layout)) + " threads " +
+                         std::to_string(threads) + " band " + std::to_string(band_pixels));
+            EXPECT_EQ(InBands(rows, s.style, threads, band_pixels), expected);
+          }
         }
       }
     }
@@ -123,8 +83,8 @@ TEST(BandedWriter, GivesTheOneWritersBytes) {
 }
 
 TEST(BandedWriter, TellsProgressInOrderUpToEveryRow) {
-  const MemoryRaster raster = Picture(10, 25);
-  const StoredRows rows(raster);
+  const MemoryRaster raster = VariedPicture(10, 25);
+  const TestRows rows(raster, Layout::kBgrTopDown);
   std::vector<std::int32_t> progress;
   InBands(rows, Style(true, false, ColorMode::kBlocks, ColorDepth::k24Bit), 4, 30, &progress);
   ASSERT_FALSE(progress.empty());
@@ -135,8 +95,8 @@ TEST(BandedWriter, TellsProgressInOrderUpToEveryRow) {
 // A band that cannot be read stops every thread: the error comes out once,
 // and what was written is whole lines of the right text, none after it.
 TEST(BandedWriter, AFailedBandStopsTheWriterAfterWholeLines) {
-  const MemoryRaster raster = Picture(12, 40);
-  StoredRows rows(raster);
+  const MemoryRaster raster = VariedPicture(12, 40);
+  TestRows rows(raster, Layout::kBgrTopDown);
   const PictureStyle style = Style(true, false, ColorMode::kChars, ColorDepth::k24Bit);
   const std::string whole = OneWriter(rows, style);
   rows.fail_at = 23;
@@ -158,8 +118,8 @@ TEST(BandedWriter, AFailedOutputStopsTheMakers) {
    public:
     void Put(const char*, std::size_t) override { throw std::runtime_error("disk full"); }
   };
-  const MemoryRaster raster = Picture(64, 300);
-  const StoredRows rows(raster);
+  const MemoryRaster raster = VariedPicture(64, 300);
+  const TestRows rows(raster, Layout::kStoredRgb);
   FullSink sink;
   OutputBuffer out(sink, 16);
   BandedOptions options;
@@ -171,8 +131,8 @@ TEST(BandedWriter, AFailedOutputStopsTheMakers) {
 }
 
 TEST(BandedWriter, TakesWhatSeveralThreadsMayReadAndNothingDithered) {
-  const MemoryRaster raster = Picture(4, 4);
-  const StoredRows stored(raster);
+  const MemoryRaster raster = VariedPicture(4, 4);
+  const TestRows stored(raster, Layout::kStoredRgb);
   const RasterRows one_reader(raster);
   PictureStyle style = Style(true, false, ColorMode::kChars, ColorDepth::k256);
   EXPECT_TRUE(CanWriteInBands(stored, style));

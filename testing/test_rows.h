@@ -1,0 +1,100 @@
+// Rows for the tests of the writers that read a picture from several
+// threads: a picture of varied colours, and a source that serves it as
+// colours or as stored rows in the layouts a file has.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "core/memory_raster.h"
+#include "core/row_source.h"
+
+namespace tessark {
+
+// A picture of varied colours, so that every ramp step turns up.
+inline MemoryRaster VariedPicture(std::int32_t width, std::int32_t height) {
+  MemoryRaster raster(width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      raster.set_pixel(
+          x, y,
+          {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * 5 + y * 53),
+           static_cast<std::uint8_t>(x ^ y)});
+    }
+  }
+  return raster;
+}
+
+// Rows as colours, or stored as a file stores them: blue-green-red (top-down
+// or bottom-up), or red-green-blue, which is not StoredAsBgr and so is read
+// through ConvertStoredRow only.
+enum class Layout { kPixels, kBgrTopDown, kBgrBottomUp, kStoredRgb };
+
+// The rows of a raster, readable from any thread, as colours or stored in
+// rows padded to 4 bytes; reading stored rows that hold row `fail_at`
+// throws std::runtime_error.
+class TestRows final : public RowSource {
+ public:
+  TestRows(const MemoryRaster& raster, Layout layout) : raster_(raster), layout_(layout) {
+    const auto w = static_cast<std::size_t>(raster.width());
+    stride_ = (3 * w + 3) / 4 * 4;
+    stored_.resize(stride_ * static_cast<std::size_t>(raster.height()));
+    for (std::int32_t y = 0; y < raster.height(); ++y) {
+      std::uint8_t* row = stored_.data() + stride_ * StoredIndex(y);
+      for (std::size_t x = 0; x < w; ++x) {
+        const RgbColor c = raster.pixel(static_cast<std::int32_t>(x), y);
+        if (layout == Layout::kStoredRgb) {
+          row[3 * x] = c.red, row[3 * x + 1] = c.green, row[3 * x + 2] = c.blue;
+        } else {
+          row[3 * x] = c.blue, row[3 * x + 1] = c.green, row[3 * x + 2] = c.red;
+        }
+      }
+    }
+  }
+  std::int32_t width() const override { return raster_.width(); }
+  std::int32_t height() const override { return raster_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) const override {
+    reads.fetch_add(1);
+    std::memcpy(static_cast<void*>(out), raster_.row(y),
+                sizeof(RgbColor) * static_cast<std::size_t>(width()));
+  }
+  bool ConcurrentReads() const override { return true; }
+  std::uint64_t StoredRowBytes() const override { return layout_ == Layout::kPixels ? 0 : stride_; }
+  bool StoredAsBgr() const override { return layout_ != Layout::kStoredRgb; }
+  void ConvertStoredRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
+    const bool bgr = layout_ != Layout::kStoredRgb;
+    for (std::int32_t x = 0; x < width(); ++x, stored += 3) {
+      *out++ = bgr ? RgbColor{stored[2], stored[1], stored[0]}
+                   : RgbColor{stored[0], stored[1], stored[2]};
+    }
+  }
+  StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
+                             std::uint8_t* out) const override {
+    reads.fetch_add(1);
+    if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
+    const bool top_down = layout_ != Layout::kBgrBottomUp;
+    const std::size_t lowest = StoredIndex(top_down ? first : first + count - 1);
+    std::memcpy(out, stored_.data() + stride_ * lowest, stride_ * static_cast<std::size_t>(count));
+    const auto stride = static_cast<std::int64_t>(stride_);
+    if (top_down) return {out, stride};
+    return {out + stride_ * static_cast<std::size_t>(count - 1), -stride};
+  }
+
+  mutable std::atomic<int> reads{0};
+  std::int32_t fail_at = -1;
+
+ private:
+  std::size_t StoredIndex(std::int32_t y) const {
+    return static_cast<std::size_t>(layout_ == Layout::kBgrBottomUp ? height() - 1 - y : y);
+  }
+
+  const MemoryRaster& raster_;
+  Layout layout_;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> stored_;
+};
+
+}  // namespace tessark
