@@ -639,7 +639,6 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
   PngRecipe png;
   png.width = 40;
   png.height = 30;
-  png.samples = FixtureSamples();
   png.samples = [](std::uint32_t x, std::uint32_t y) {
     return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 6),
                                         static_cast<std::uint16_t>(y * 8), 0, 255};
