@@ -67,23 +67,23 @@ class BandRows final : public RowSource {
 };
 
 // The bands, handed out in turn and put out in order. A band is made only
-// while fewer than kAhead bands wait for the writer: the slots of the ring.
+// while fewer bands than the ring has slots wait for the writer.
 class Bands {
  public:
   Bands(const RowSource& rows, const PictureStyle& style, const BandedOptions& options,
         unsigned makers)
-      : rows_(rows), style_(style), slots_(makers + 2) {
-    const std::int32_t height = rows.height() > 0 ? rows.height() : 0;
+      : rows_(rows),
+        style_(style),
+        height_(rows.height() > 0 ? rows.height() : 0),
+        slots_(makers + 2) {
     const std::size_t width = static_cast<std::size_t>(rows.width() > 0 ? rows.width() : 1);
     const std::size_t per_line = style.color && style.mode == ColorMode::kBlocks ? 2 : 1;
     std::size_t band = std::max<std::size_t>(options.band_pixels / width, 1);
-    band = std::min<std::size_t>(band, static_cast<std::size_t>(std::max(height, 1)));
+    band = std::min<std::size_t>(band, static_cast<std::size_t>(std::max(height_, 1)));
     band_rows_ = static_cast<std::int32_t>((band + per_line - 1) / per_line * per_line);
-    bands_ = static_cast<std::int32_t>((std::int64_t{height} + band_rows_ - 1) / band_rows_);
-    height_ = height;
+    bands_ = static_cast<std::int32_t>((std::int64_t{height_} + band_rows_ - 1) / band_rows_);
   }
 
-  std::int32_t count() const { return bands_; }
   std::int32_t RowsUpTo(std::int32_t band) const {
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(height_, (std::int64_t{band} + 1) * band_rows_));
@@ -176,7 +176,7 @@ class Bands {
 
   const RowSource& rows_;
   const PictureStyle& style_;
-  std::int32_t height_ = 0;
+  std::int32_t height_;
   std::int32_t band_rows_ = 1;
   std::int32_t bands_ = 0;
   std::mutex lock_;
