@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/convert_dlg.h"
-#include "bitmap/bitmap_raster.h"
+#include "input/bitmap_raster.h"
 #include "platform/framework/exception.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"

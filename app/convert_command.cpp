@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/convert_dlg.h"
-#include "core/same_file_name.h"
-#include "bitmap/bitmap_raster.h"
-#include "core/output_path.h"
+#include "platform/same_file_name.h"
+#include "input/bitmap_raster.h"
+#include "platform/output_path.h"
 #include "core/render.h"
-#include "core/text_file.h"
+#include "platform/text_file.h"
 #include "platform/ansi_code_page.h"
 #include "platform/framework/exception.h"
 #include "platform/framework/file_dialog.h"

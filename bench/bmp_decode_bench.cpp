@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "bitmap/bmp_decoder.h"
+#include "input/bmp_decoder.h"
 #include "core/char_map.h"
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "core/render.h"
 #include "testing/bmp_fixture.h"
 

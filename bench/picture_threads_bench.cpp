@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/bmp_rows.h"
+#include "input/bmp_decoder.h"
+#include "input/bmp_rows.h"
 #include "cli/picture_threads.h"
 #include "cli/staged_file.h"
 #include "core/fixed_rows_writer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "core/render.h"
 
 namespace tessark {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/pixel_limit.h"
-#include "core/memory_raster.h"
+#include "input/pixel_limit.h"
+#include "testing/memory_raster.h"
 #include "core/picture_writer.h"
 #include "testing/bmp_fixture.h"
 #include "testing/test_files.h"

@@ -4,7 +4,7 @@
 
 #include "cli/completions.h"
 #include "cli/options.h"
-#include "core/text_file.h"
+#include "platform/text_file.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/pixel_limit.h"
+#include "input/pixel_limit.h"
 #include "cli/scale.h"
 #include "core/palette.h"
 #include "core/picture_writer.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/same_file_name.h"
+#include "platform/same_file_name.h"
 #include "platform/file_source.h"
 #include "platform/path_name.h"
 

@@ -19,7 +19,7 @@
 #include "cli/picture_threads.h"
 #include "cli/run.h"
 #include "core/char_map.h"
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "platform/file_calls.h"
 #include "testing/bmp_fixture.h"
 #include "testing/test_files.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "bitmap/picture_rows.h"
+#include "input/picture_rows.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
 #include "cli/picture_threads.h"
@@ -25,7 +25,7 @@
 #include "core/fixed_rows_writer.h"
 #include "core/helper_threads.h"
 #include "core/output_buffer.h"
-#include "core/output_path.h"
+#include "platform/output_path.h"
 #include "core/picture_writer.h"
 #include "core/tone.h"
 #include "platform/console.h"

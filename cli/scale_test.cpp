@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 
 namespace tessark {
 namespace {

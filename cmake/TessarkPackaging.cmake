@@ -39,7 +39,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends from the shared libraries that the binary actually links, and
   # the packages of the codec libraries, which it loads only when a picture
-  # needs one (bitmap/codec_library.h), so that no NEEDED entry names them.
+  # needs one (input/codec_library.h), so that no NEEDED entry names them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   get_property(_loaded GLOBAL PROPERTY TESSARK_LOADED_LIBRARIES)
   set(_loaded_packages)

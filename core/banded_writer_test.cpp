@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "testing/test_rows.h"
 
 namespace tessark {

@@ -4,12 +4,11 @@
 #include <array>
 #include <stdexcept>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TESSARK_X86_SIMD 1
+#include "platform/cpu_features.h"
+
+#ifdef TESSARK_X86_SIMD
 #include <immintrin.h>
 #endif
-
-#include "platform/cpu_features.h"
 
 namespace tessark {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "testing/test_rows.h"
 
 namespace tessark {

@@ -42,7 +42,7 @@ Lab LabOf(RgbColor c) {
                      LinearOf(c.blue) * kScale);
 }
 
-Palette::Palette(ColorDepth depth) : depth_(depth) {
+Palette::Palette(ColorDepth depth) {
   if (depth == ColorDepth::k16) {
     for (std::uint8_t i = 0; i < 16; ++i) entries_.push_back({kBasicColors[i], i});
   } else if (depth == ColorDepth::k256) {

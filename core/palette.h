@@ -35,7 +35,6 @@ class Palette {
  public:
   explicit Palette(ColorDepth depth);
 
-  ColorDepth depth() const { return depth_; }
   // The entries at 16 or 256 colours; empty at 24 bits.
   const std::vector<CellColor>& entries() const { return entries_; }
 
@@ -47,7 +46,6 @@ class Palette {
   CellColor White() const { return Nearest({255, 255, 255}); }
 
  private:
-  ColorDepth depth_;
   std::vector<CellColor> entries_;
   std::vector<Lab> labs_;
   // The answers for recent colours, by a hash of the colour: a photograph

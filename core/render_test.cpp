@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/brightness.h"
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "platform/memory_exception.h"
 
 namespace tessark {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 
 namespace tessark {
 namespace {

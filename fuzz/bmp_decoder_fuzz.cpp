@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
+#include "input/bmp_decoder.h"
 #include "cli/scale.h"
 #include "core/char_map.h"
 #include "core/output_buffer.h"

@@ -10,12 +10,12 @@
 #include <span>
 #include <vector>
 
-#include "bitmap/gif_rows.h"
-#include "bitmap/jpeg_rows.h"
-#include "bitmap/picture_error.h"
-#include "bitmap/png_rows.h"
-#include "bitmap/tiff_rows.h"
-#include "bitmap/webp_rows.h"
+#include "input/gif_rows.h"
+#include "input/jpeg_rows.h"
+#include "input/picture_error.h"
+#include "input/png_rows.h"
+#include "input/tiff_rows.h"
+#include "input/webp_rows.h"
 #include "platform/byte_source.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "bitmap/exif_orientation.h"
+#include "input/exif_orientation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int orientation = tessark::ExifOrientation(std::span<const std::uint8_t>(data, size));

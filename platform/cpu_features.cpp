@@ -4,7 +4,7 @@ namespace tessark {
 
 // Asks the processor (and, for AVX2, the system: whether it saves the wide
 // registers) through the compiler's own feature check.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#ifdef TESSARK_X86_SIMD
 #define TESSARK_CPU_SUPPORTS(feature) (__builtin_cpu_init(), __builtin_cpu_supports(feature) != 0)
 #else
 #define TESSARK_CPU_SUPPORTS(feature) false

@@ -3,6 +3,13 @@
 // chosen at run time.
 #pragma once
 
+// Defined where the build has x86 vector paths: an x86 processor and a
+// compiler with its intrinsics and __builtin_cpu_supports. Code under it
+// still asks HasSsse3() / HasAvx2() before taking a path.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TESSARK_X86_SIMD 1
+#endif
+
 namespace tessark {
 
 // Whether the processor has SSSE3 (byte shuffles). False where the build has

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/memory_raster.h"
+#include "testing/memory_raster.h"
 #include "core/row_source.h"
 
 namespace tessark {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bitmap_raster.h"
-#include "core/memory_raster.h"
+#include "input/bitmap_raster.h"
+#include "testing/memory_raster.h"
 #include "core/render.h"
 #include "platform/file.h"
 #include "platform/framework/layer_ids.h"

@@ -1,0 +1,138 @@
+// WebP pictures made by libwebp's encoders, read back through the adapter:
+// lossless, lossy, alpha, animations, EXIF orientation and broken files.
+#include "input/webp_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "testing/codec_test_support.h"
+
+namespace tessark {
+namespace {
+
+// Opaque colours, with a fully transparent pixel wherever x == y.
+Samples Pattern() {
+  return [](std::uint32_t x, std::uint32_t y) {
+    return S(static_cast<std::uint16_t>(x * 50), static_cast<std::uint16_t>(y * 60), 9,
+             x == y ? 0 : 255);
+  };
+}
+
+std::vector<RgbColor> PatternPixels(std::uint32_t w, std::uint32_t h, RgbColor background) {
+  std::vector<RgbColor> out;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      out.push_back(x == y ? background
+                           : RgbColor{static_cast<std::uint8_t>(x * 50),
+                                      static_cast<std::uint8_t>(y * 60), 9});
+    }
+  }
+  return out;
+}
+
+WebpRecipe Recipe(std::uint32_t w, std::uint32_t h) {
+  WebpRecipe r;
+  r.width = w;
+  r.height = h;
+  r.samples = Pattern();
+  return r;
+}
+
+TEST(WebpRows, LosslessPicturesWithAlphaAreExact) {
+  for (const RgbColor background : {kWhite, kBlack}) {
+    DecodeOptions options;
+    options.background = background;
+    const Decoded d = DecodeAll(EncodeWebp(Recipe(5, 3)), options);
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.width, 5);
+    EXPECT_EQ(d.pixels, PatternPixels(5, 3, background));
+  }
+}
+
+TEST(WebpRows, LossyPicturesKeepTheirColourAndAlpha) {
+  WebpRecipe r;
+  r.width = 16;
+  r.height = 16;
+  r.lossless = false;
+  r.samples = [](std::uint32_t x, std::uint32_t) {
+    return x < 8 ? S(0, 0, 200, 255) : S(0, 0, 0, 0);
+  };
+  const Decoded d = DecodeAll(EncodeWebp(r));
+  ASSERT_EQ(d.error, "");
+  for (std::size_t i = 0; i < d.pixels.size(); ++i) {
+    const RgbColor c = d.pixels[i];
+    if (i % 16 < 6) {
+      EXPECT_LE(c.red, 12) << i;
+      EXPECT_NEAR(c.blue, 200, 12) << i;
+    } else if (i % 16 >= 8) {
+      EXPECT_EQ(c, kWhite) << i;
+    }
+  }
+}
+
+TEST(WebpRows, AnAnimationShowsItsFirstFrame) {
+  WebpRecipe r = Recipe(4, 4);
+  r.second_frame = [](std::uint32_t, std::uint32_t) { return S(1, 2, 3, 255); };
+  const Decoded d = DecodeAll(EncodeWebp(r));
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.pixels, PatternPixels(4, 4, kWhite));
+}
+
+TEST(WebpRows, ExifOrientationIsApplied) {
+  WebpRecipe r = Recipe(3, 2);
+  r.exif = ExifWithOrientation(3);
+  const Bytes webp = EncodeWebp(r);
+  const SpanSource source(webp);
+  EXPECT_EQ(OpenWebpRows(source, {}).orientation, 3);
+  std::vector<RgbColor> turned = PatternPixels(3, 2, kWhite);
+  std::reverse(turned.begin(), turned.end());
+  EXPECT_EQ(DecodeAll(webp).pixels, turned);
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<Bytes(const Bytes&)> damage;
+  std::string error;
+};
+
+// The canvas size of an extended file, each side less one in 24 bits.
+Bytes WithCanvas(Bytes webp, std::uint32_t w, std::uint32_t h) {
+  const std::size_t vp8x = FindBytes(webp, "VP8X");
+  for (int i = 0; i < 3; ++i) {
+    webp.at(vp8x + 12 + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>((w - 1) >> (8 * i));
+    webp.at(vp8x + 15 + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>((h - 1) >> (8 * i));
+  }
+  return webp;
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"cut in the pixels", [](const Bytes& b) { return CutTo(b, b.size() / 2); },
+     "WebP data is cut short"},
+    {"cut in the header", [](const Bytes& b) { return CutTo(b, 14); }, "WebP data is cut short"},
+    {"bad bitstream",
+     [](const Bytes& b) {
+       Bytes out = b;
+       for (std::size_t i = FindBytes(b, "VP8L") + 8; i < b.size() - 40; ++i) out[i] ^= 0x5A;
+       return out;
+     },
+     "WebP data is corrupt"},
+    {"canvas past the bound", [](const Bytes& b) { return WithCanvas(b, 1 << 24, 1 << 24); },
+     "picture too large: 16777216 x 16777216"},
+};
+
+class WebpBroken : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(WebpBroken, IsRefusedWithItsCause) {
+  WebpRecipe r = Recipe(64, 48);
+  r.exif = ExifWithOrientation(1);  // an extended file, with a canvas size
+  const Decoded d = DecodeAll(GetParam().damage(EncodeWebp(r)));
+  EXPECT_NE(d.error.find(GetParam().error), std::string::npos) << "[" << d.error << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebpBroken, testing::ValuesIn(kBrokenCases), CaseName());
+
+}  // namespace
+}  // namespace tessark
