@@ -24,7 +24,6 @@ void Progress::StartFile(std::string_view name, std::size_t index, std::size_t c
   if (enabled_) Show(0);
 }
 
-void Progress::RowWritten(std::int32_t y, const RgbColor*, std::int32_t) { RowsDone(y + 1); }
 
 void Progress::RowsDone(std::int32_t rows_done) {
   if (enabled_) Show(rows_done);

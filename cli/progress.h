@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/picture_writer.h"
 
 namespace tessark {
 
-class Progress final : public RowObserver {
+class Progress final {
  public:
   // `write` puts text on the terminal; `now` gives seconds from any start.
   // A disabled Progress (standard error is no terminal) writes nothing.
@@ -22,8 +21,7 @@ class Progress final : public RowObserver {
 
   // A new file, `index` (from 1) of `count`, with `rows` rows to write.
   void StartFile(std::string_view name, std::size_t index, std::size_t count, std::int32_t rows);
-  void RowWritten(std::int32_t y, const RgbColor* pixels, std::int32_t width) override;
-  // For writers that do not go row by row: `rows_done` rows are written.
+  // `rows_done` rows of the file are written.
   void RowsDone(std::int32_t rows_done);
   // Wipes the line, if one is shown, so that other text can follow.
   void Clear();

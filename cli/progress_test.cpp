@@ -22,7 +22,7 @@ TEST(Progress, SilentForShortWork) {
   Progress p = Make(t, true);
   p.StartFile("cat.bmp", 1, 1, 100);
   t.now += 0.4;
-  for (std::int32_t y = 0; y < 100; ++y) p.RowWritten(y, nullptr, 0);
+  for (std::int32_t y = 0; y < 100; ++y) p.RowsDone(y + 1);
   p.Clear();
   EXPECT_EQ(t.screen, "");
 }
@@ -32,13 +32,13 @@ TEST(Progress, ShowsLongWorkInPlaceAndWipesIt) {
   Progress p = Make(t, true);
   p.StartFile("big.bmp", 2, 3, 200);
   t.now += 0.6;
-  p.RowWritten(49, nullptr, 0);
+  p.RowsDone(50);
   EXPECT_EQ(t.screen, "\rtessark: [2/3] big.bmp 25%");
   t.now += 0.05;  // too soon to redraw
-  p.RowWritten(99, nullptr, 0);
+  p.RowsDone(100);
   EXPECT_EQ(t.screen, "\rtessark: [2/3] big.bmp 25%");
   t.now += 0.1;
-  p.RowWritten(199, nullptr, 0);
+  p.RowsDone(200);
   EXPECT_EQ(t.screen, "\rtessark: [2/3] big.bmp 25%\rtessark: [2/3] big.bmp 100%");
   t.screen.clear();
   t.now += 0.2;
@@ -63,7 +63,7 @@ TEST(Progress, OneFileHasNoCounterAndDisabledSaysNothing) {
   Progress p = Make(quiet, false);
   quiet.now += 10;
   p.StartFile("one.bmp", 1, 5, 4);
-  p.RowWritten(3, nullptr, 0);
+  p.RowsDone(4);
   p.Clear();
   EXPECT_EQ(quiet.screen, "");
 }

@@ -274,23 +274,21 @@ class Converter {
     }
 
     const LineEnd line_end = options_.lf ? LineEnd::kLf : LineEnd::kCrLf;
-    PictureStyle style{
-        map_,
-        line_end,
-        color,
-        options_.html,
-        from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)),
-        options_.color_mode,
-        DepthOf(options_, env_),
-        options_.dither};
+    PictureStyle style;
+    style.map = map_;
+    style.line_end = line_end;
+    if (color) style.color = ColorStyle{options_.color_mode, DepthOf(options_, env_)};
+    style.html = options_.html;
+    style.title = from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file));
+    style.dither = options_.dither;
     {
       const std::lock_guard<std::mutex> lock(console_lock_);
       progress_.StartFile(name, index, count, rows->height());
     }
     // In a batch on several threads the line shows which file is started;
     // the rows of one file are followed only when it is the only one.
-    std::vector<RowObserver*> observers;
-    if (!batch_) observers.push_back(&progress_);
+    WriteObservers observers;
+    if (!batch_) observers.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
     // Plain text, one character a pixel chosen on its own, has a known size
     // in every row, and needs no larger buffer than that.
     const bool plain = !style.color && !style.html && !style.dither;
@@ -301,8 +299,8 @@ class Converter {
     if (options_.stats) {
       CountingSink sink;
       OutputBuffer out(sink, buffer_bytes);
-      StepCounter counter(map_, options_.dither);
-      observers.push_back(&counter);
+      StepCounter counter(map_.steps());
+      observers.steps = &counter;
       Guard(name, [&] {
         WritePicture(*rows, style, out, observers);
         out.Flush();
@@ -334,7 +332,7 @@ class Converter {
     if (!target) {
       StandardOutputSink sink;
       OutputBuffer out(sink, buffer_bytes);
-      const ColorResetOnInterrupt reset(style.color && !style.html);
+      const ColorResetOnInterrupt reset(style.color.has_value() && !style.html);
       Guard(name, [&] { write(out); });
       return;
     }

@@ -5,20 +5,6 @@
 
 namespace tessark {
 
-void StepCounter::RowWritten(std::int32_t, const RgbColor* pixels, std::int32_t width) {
-  if (!dither_) {
-    for (std::int32_t x = 0; x < width; ++x) ++counts_[map_.StepOf(pixels[x])];
-    return;
-  }
-  if (!step_dither_) {
-    step_dither_ = std::make_unique<StepDither>(map_.steps(), width);
-    levels_.resize(static_cast<std::size_t>(width > 0 ? width : 0));
-  }
-  step_dither_->Row(pixels, levels_.data());
-  const std::size_t last = map_.steps() - 1;
-  for (const std::uint32_t level : levels_) ++counts_[map_.inverted() ? last - level : level];
-}
-
 std::string FormatStats(std::string_view name, PictureSize size, const CharMap& map,
                         const std::vector<std::uint64_t>& counts, std::uint64_t output_bytes) {
   std::string report(name);

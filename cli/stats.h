@@ -2,33 +2,29 @@
 // ramp step, and how large the output would be.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/scale.h"
 #include "core/char_map.h"
-#include "core/dither.h"
-#include "core/picture_writer.h"
+#include "core/write_observers.h"
 
 namespace tessark {
 
-// Counts the ramp steps of every row written; with `dither`, the steps that
-// dithering chooses, as the writer does (rows must then come in order).
-class StepCounter final : public RowObserver {
+// Counts the ramp steps that the writer tells of, for a ramp of `steps`
+// characters.
+class StepCounter final : public StepObserver {
  public:
-  explicit StepCounter(const CharMap& map, bool dither = false)
-      : map_(map), dither_(dither), counts_(map.steps(), 0) {}
-  void RowWritten(std::int32_t y, const RgbColor* pixels, std::int32_t width) override;
+  explicit StepCounter(std::size_t steps) : counts_(steps, 0) {}
+  void StepsWritten(const std::uint32_t* steps, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) ++counts_[steps[i]];
+  }
   const std::vector<std::uint64_t>& counts() const { return counts_; }
 
  private:
-  const CharMap& map_;
-  bool dither_;
-  std::unique_ptr<StepDither> step_dither_;  // made for the first row's width
-  std::vector<std::uint32_t> levels_;
   std::vector<std::uint64_t> counts_;
 };
 

@@ -2,31 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include "core/picture_writer.h"
+#include "testing/memory_raster.h"
+
 namespace tessark {
 namespace {
 
-TEST(StepCounter, CountsEveryPixelOnItsStep) {
-  const CharMap map("abc");
-  StepCounter counter(map);
-  const RgbColor row[] = {{0, 0, 0}, {255, 255, 255}, {255, 255, 255}, {128, 128, 128}};
-  counter.RowWritten(0, row, 4);
-  counter.RowWritten(1, row, 1);
+TEST(StepCounter, CountsEveryStepItIsTold) {
+  StepCounter counter(3);
+  const std::uint32_t steps[] = {0, 2, 2, 1};
+  counter.StepsWritten(steps, 4);
+  counter.StepsWritten(steps, 1);
   EXPECT_EQ(counter.counts(), (std::vector<std::uint64_t>{2, 1, 2}));
 }
 
-TEST(StepCounter, CountsTheStepsThatDitheringChooses) {
+TEST(StepCounter, CountsTheStepsThatTheWriterDithers) {
   // Grey 128 on two steps: undithered all on the light step, dithered about
-  // half on each, as the writer writes it.
+  // half on each.
   const CharMap map("#.");
-  const std::vector<RgbColor> row(10, RgbColor{128, 128, 128});
-  StepCounter plain(map), dithered(map, true);
-  for (std::int32_t y = 0; y < 10; ++y) {
-    plain.RowWritten(y, row.data(), 10);
-    dithered.RowWritten(y, row.data(), 10);
+  const MemoryRaster grey(10, 10, {128, 128, 128});
+  for (bool dither : {false, true}) {
+    PictureStyle style;
+    style.map = map;
+    style.dither = dither;
+    StringSink sink;
+    OutputBuffer out(sink);
+    StepCounter counter(map.steps());
+    WritePicture(RasterRows(grey), style, out, {nullptr, &counter});
+    EXPECT_EQ(counter.counts()[0] + counter.counts()[1], 100u);
+    if (dither) {
+      EXPECT_NEAR(static_cast<double>(counter.counts()[1]), 50.0, 3.0);
+    } else {
+      EXPECT_EQ(counter.counts()[1], 100u);
+    }
   }
-  EXPECT_EQ(plain.counts(), (std::vector<std::uint64_t>{0, 100}));
-  EXPECT_NEAR(static_cast<double>(dithered.counts()[1]), 50.0, 3.0);
-  EXPECT_EQ(dithered.counts()[0] + dithered.counts()[1], 100u);
 }
 
 TEST(FormatStats, OneLineOfTotalsAndOneLinePerStep) {

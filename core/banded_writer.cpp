@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/helper_threads.h"
+#include "core/html.h"
 
 namespace tessark {
 namespace {
@@ -77,7 +78,7 @@ class Bands {
         height_(rows.height() > 0 ? rows.height() : 0),
         slots_(makers + 2) {
     const std::size_t width = static_cast<std::size_t>(rows.width() > 0 ? rows.width() : 1);
-    const std::size_t per_line = style.color && style.mode == ColorMode::kBlocks ? 2 : 1;
+    const auto per_line = static_cast<std::size_t>(PixelRowsPerLine(style.color));
     std::size_t band = std::max<std::size_t>(options.band_pixels / width, 1);
     band = std::min<std::size_t>(band, static_cast<std::size_t>(std::max(height_, 1)));
     band_rows_ = static_cast<std::int32_t>((band + per_line - 1) / per_line * per_line);

@@ -15,9 +15,10 @@ namespace tessark {
 namespace {
 
 PictureStyle Style(bool color, bool html, ColorMode mode, ColorDepth depth) {
-  PictureStyle style{CharMap(), LineEnd::kCrLf, color, html, "t<&>"};
-  style.mode = mode;
-  style.depth = depth;
+  PictureStyle style;
+  if (color) style.color = ColorStyle{mode, depth};
+  style.html = html;
+  style.title = "t<&>";
   return style;
 }
 

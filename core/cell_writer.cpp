@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/dither.h"
+#include "core/html.h"
 
 namespace tessark {
 
@@ -124,20 +125,45 @@ class CellMaker {
   // one piece of `width` pixels, since the error runs along the whole row.
   CellMaker(const PictureStyle& style, std::int32_t width, std::int32_t piece)
       : style_(style),
-        palette_(style.color ? style.depth : ColorDepth::k24Bit),
+        palette_(style.color ? style.color->depth : ColorDepth::k24Bit),
         light_ink_(style.map.ramp(), !style.map.inverted()),
         steps_(static_cast<std::size_t>(piece)),
         colors_(static_cast<std::size_t>(piece)) {
-    if (style.dither && !(style.color && style.mode == ColorMode::kBlocks)) {
+    if (style.dither && RowsPerLine() == 1) {
       step_dither_ = std::make_unique<StepDither>(style.map.steps(), width);
     }
-    if (style.dither && style.color && style.depth != ColorDepth::k24Bit) {
+    if (style.dither && style.color && style.color->depth != ColorDepth::k24Bit) {
       color_dither_ = std::make_unique<ColorDither>(palette_, width);
+    }
+    // Half blocks draw no ramp steps, but the steps are told all the same,
+    // dithered as the other modes dither them.
+    if (style.dither && RowsPerLine() == 2) {
+      told_dither_ = std::make_unique<StepDither>(style.map.steps(), width);
     }
   }
 
   // Pixel rows taken for each line of cells.
-  int RowsPerLine() const { return style_.color && style_.mode == ColorMode::kBlocks ? 2 : 1; }
+  int RowsPerLine() const { return PixelRowsPerLine(style_.color); }
+
+  // Tells `observer` the ramp steps of `count` pixels of one pixel row,
+  // the row just made into cells (for half blocks, either of its two).
+  void TellSteps(const RgbColor* pixels, std::int32_t count, StepObserver& observer) {
+    const auto n = static_cast<std::size_t>(count);
+    told_.resize(n);
+    if (told_dither_) {
+      told_dither_->Row(pixels, told_.data());
+      for (std::uint32_t& level : told_) level = static_cast<std::uint32_t>(style_.map.StepOfLevel(level));
+    } else if (step_dither_) {
+      for (std::size_t x = 0; x < n; ++x) {
+        told_[x] = static_cast<std::uint32_t>(style_.map.StepOfLevel(steps_[x]));
+      }
+    } else {
+      for (std::size_t x = 0; x < n; ++x) {
+        told_[x] = static_cast<std::uint32_t>(style_.map.StepOf(pixels[x]));
+      }
+    }
+    observer.StepsWritten(told_.data(), n);
+  }
 
   // The cells of `count` pixels of one pixel row, or of two in the
   // half-block mode (`below` null for the last line of a picture with an
@@ -151,7 +177,7 @@ class CellMaker {
       for (std::size_t x = 0; x < cells.size(); ++x) cells[x].glyph = Glyph(style_.map, pixels, x);
       return;
     }
-    if (style_.mode == ColorMode::kBlocks) {
+    if (style_.color->mode == ColorMode::kBlocks) {
       Colors(pixels);
       for (std::size_t x = 0; x < cells.size(); ++x) {
         cells[x].half_block = true;
@@ -166,7 +192,7 @@ class CellMaker {
     Levels(pixels);
     Colors(pixels);
     for (std::size_t x = 0; x < cells.size(); ++x) {
-      if (style_.mode == ColorMode::kChars) {
+      if (style_.color->mode == ColorMode::kChars) {
         cells[x].glyph = Glyph(style_.map, pixels, x);
         cells[x].fg = colors_[x];
         continue;
@@ -216,20 +242,22 @@ class CellMaker {
   CharMap light_ink_;
   std::unique_ptr<StepDither> step_dither_;
   std::unique_ptr<ColorDither> color_dither_;
+  std::unique_ptr<StepDither> told_dither_;  // for half blocks, the steps told alone
   std::vector<std::uint32_t> steps_;
+  std::vector<std::uint32_t> told_;
   std::vector<CellColor> colors_;
 };
 
 // The lines of rows first .. last - 1 (first a line's first row).
 void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& maker,
                 std::int32_t first, std::int32_t last, OutputBuffer& out,
-                const std::vector<RowObserver*>& observers, std::int32_t piece) {
+                const WriteObservers& observers, std::int32_t piece) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::string_view line_end = LineEndBytes(style.line_end);
   RowPieces top(rows, piece);
   std::optional<RowPieces> bottom;
   if (maker.RowsPerLine() == 2) bottom.emplace(rows, piece);
-  LineWriter line(style.html, style.color ? style.depth : ColorDepth::k24Bit, out);
+  LineWriter line(style.html, style.color ? style.color->depth : ColorDepth::k24Bit, out);
   std::vector<Cell> cells;
   for (std::int32_t y = first; y < last; y += maker.RowsPerLine()) {
     const bool pair = maker.RowsPerLine() == 2 && y + 1 < last;
@@ -239,26 +267,21 @@ void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& mak
       const RgbColor* lower = pair ? bottom->Read(y + 1, x, n) : nullptr;
       maker.Make(upper, lower, n, cells);
       line.Write(cells.data(), cells.size());
-      for (RowObserver* observer : observers) {
-        observer->RowWritten(y, upper, n);
-        if (pair) observer->RowWritten(y + 1, lower, n);
-      }
-    }
-    if (width == 0) {
-      for (RowObserver* observer : observers) {
-        observer->RowWritten(y, nullptr, 0);
-        if (pair) observer->RowWritten(y + 1, nullptr, 0);
+      if (observers.steps) {
+        maker.TellSteps(upper, n, *observers.steps);
+        if (pair) maker.TellSteps(lower, n, *observers.steps);
       }
     }
     line.End();
     out.Append(line_end);
+    if (observers.progress) observers.progress(pair ? y + 2 : y + 1);
   }
 }
 
 }  // namespace
 
 void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                   const std::vector<RowObserver*>& observers, std::int32_t piece) {
+                   const WriteObservers& observers, std::int32_t piece) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   if (style.dither && width > kMaxDitherWidth) throw std::length_error(kDitherWidthRefusal);
   // A dithered row goes whole: the error runs along all of it.
@@ -285,7 +308,7 @@ void WriteCellLines(const RowSource& rows, const PictureStyle& style, std::int32
                     std::int32_t last, OutputBuffer& out) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   CellMaker maker(style, width, std::min(width, kRowPiecePixels));
-  WriteLines(rows, style, maker, first, last, out, {}, kRowPiecePixels);
+  WriteLines(rows, style, maker, first, last, out, WriteObservers{}, kRowPiecePixels);
 }
 
 }  // namespace tessark

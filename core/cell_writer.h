@@ -6,12 +6,13 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/output_buffer.h"
 #include "core/palette.h"
-#include "core/picture_writer.h"
+#include "core/picture_style.h"
 #include "core/row_source.h"
+#include "core/write_observers.h"
 
 namespace tessark {
 
@@ -20,19 +21,21 @@ namespace tessark {
 // "\x1b[9Nm" for the basic sixteen (40-47 and 100-107 for backgrounds).
 std::string AnsiColorCode(const CellColor& color, ColorDepth depth, bool background = false);
 
+// The code that sets the terminal back to its own colours.
+inline constexpr std::string_view kAnsiReset = "\x1b[0m";
+
 // The character the half-block mode writes for two pixels, one above the
 // other: the upper half block, in the top pixel's colour over the bottom's.
 inline constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";
 
 // The lines of the picture of `rows`, each followed by the line end; ANSI
 // lines end with a reset. Rows are read and made into cells in pieces of
-// `piece` pixels, dithered rows whole (see WritePicture). Observers hear of
-// every piece of every source row; in the half-block mode the pieces of the
-// two rows of a line alternate, so a row in pieces is told in order only
-// within itself.
+// `piece` pixels, dithered rows whole (see WritePicture). The step observer
+// hears of every piece of every source row; in the half-block mode the
+// pieces of the two rows of a line alternate (dithered rows come whole, so
+// their steps are told row after row).
 void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
-                   const std::vector<RowObserver*>& observers,
-                   std::int32_t piece = kRowPiecePixels);
+                   const WriteObservers& observers, std::int32_t piece = kRowPiecePixels);
 
 // The lines of rows first .. last - 1 as WriteCellRows writes them (see
 // WritePictureLines), without observers. Not for dithered styles.

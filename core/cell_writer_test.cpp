@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/dither.h"
+#include "core/picture_writer.h"
 #include "testing/memory_raster.h"
 
 namespace tessark {
@@ -25,10 +27,8 @@ std::string Write(const Raster& picture, const PictureStyle& style) {
 PictureStyle Colored(ColorMode mode, ColorDepth depth, bool html = false) {
   PictureStyle style;
   style.line_end = LineEnd::kLf;
-  style.color = true;
+  style.color = ColorStyle{mode, depth};
   style.html = html;
-  style.mode = mode;
-  style.depth = depth;
   return style;
 }
 
@@ -166,15 +166,16 @@ MemoryRaster RunsPicture(std::int32_t width, std::int32_t height, unsigned seed)
   return picture;
 }
 
-// Counts the pixels of every row that the observers hear of.
-class PixelCounter final : public RowObserver {
+// Counts the pixels on each ramp step that the writer tells of.
+class StepTally final : public StepObserver {
  public:
-  void RowWritten(std::int32_t y, const RgbColor*, std::int32_t width) override {
-    if (static_cast<std::size_t>(y) >= pixels.size())
-      pixels.resize(static_cast<std::size_t>(y) + 1);
-    pixels[static_cast<std::size_t>(y)] += width;
+  void StepsWritten(const std::uint32_t* steps, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (steps[i] >= counts.size()) counts.resize(steps[i] + 1);
+      ++counts[steps[i]];
+    }
   }
-  std::vector<std::int32_t> pixels;
+  std::vector<std::uint64_t> counts;
 };
 
 // Rows cut into pieces of 8 or 16 pixels give the bytes of rows read whole,
@@ -198,19 +199,22 @@ TEST(WriteCellRows, TheTextDoesNotDependOnWhereRowsAreCut) {
     for (std::size_t i = 0; i < styles.size(); ++i) {
       StringSink whole_sink;
       OutputBuffer whole(whole_sink);
-      WritePicture(RasterRows(picture), styles[i], whole);
+      StepTally whole_steps;
+      WritePicture(RasterRows(picture), styles[i], whole, {nullptr, &whole_steps});
       whole.Flush();
+      std::uint64_t told = 0;
+      for (const std::uint64_t n : whole_steps.counts) told += n;
+      EXPECT_EQ(told, static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height))
+          << "style " << i;
       for (std::int32_t piece : {8, 16}) {
         StringSink sink;
         OutputBuffer out(sink);
-        PixelCounter counter;
-        WritePicture(RasterRows(picture), styles[i], out, {&counter}, piece);
+        StepTally steps;
+        WritePicture(RasterRows(picture), styles[i], out, {nullptr, &steps}, piece);
         out.Flush();
         EXPECT_TRUE(sink.text == whole_sink.text)
             << "style " << i << ", " << width << " x " << height << ", pieces of " << piece;
-        EXPECT_EQ(counter.pixels,
-                  std::vector<std::int32_t>(static_cast<std::size_t>(height), width))
-            << "style " << i;
+        EXPECT_EQ(steps.counts, whole_steps.counts) << "style " << i;
       }
     }
   }
@@ -255,7 +259,7 @@ TEST(WriteCellRows, DitheringRefusesRowsWiderThanItsBound) {
   for (bool color : {false, true}) {
     for (bool html : {false, true}) {
       PictureStyle style = Colored(ColorMode::kChars, ColorDepth::k16, html);
-      style.color = color;
+      if (!color) style.color.reset();
       style.dither = true;
       StringSink sink;
       OutputBuffer out(sink);
@@ -263,6 +267,46 @@ TEST(WriteCellRows, DitheringRefusesRowsWiderThanItsBound) {
       out.Flush();
       EXPECT_EQ(sink.text, "");
       EXPECT_NO_THROW(WritePicture(WideRows(kMaxDitherWidth), style, out));
+    }
+  }
+}
+
+
+// The steps told are the steps of the characters written: each pixel's own
+// step undithered, and dithered as the rows go top to bottom where the style
+// dithers, half blocks included, though they draw no ramp character.
+TEST(WriteCellRows, TellsTheRampStepOfEveryPixelAsDitheringChoosesIt) {
+  const MemoryRaster picture = RunsPicture(13, 5, 7);
+  const CharMap map("#=-. ", /*invert=*/true);
+  std::vector<PictureStyle> styles;
+  for (ColorMode mode : {ColorMode::kChars, ColorMode::kCells, ColorMode::kBlocks}) {
+    styles.push_back(Colored(mode, ColorDepth::k16));
+  }
+  styles.push_back(PictureStyle{});
+  for (bool dither : {false, true}) {
+    for (PictureStyle style : styles) {
+      style.map = map;
+      style.dither = dither;
+      StepDither step_dither(map.steps(), picture.width());
+      std::vector<std::uint64_t> expected(map.steps(), 0);
+      std::vector<std::uint32_t> levels(static_cast<std::size_t>(picture.width()));
+      for (std::int32_t y = 0; y < picture.height(); ++y) {
+        step_dither.Row(picture.row(y), levels.data());
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+          const std::size_t step =
+              dither ? map.StepOfLevel(levels[static_cast<std::size_t>(x)])
+                     : map.StepOf(picture.pixel(x, y));
+          ++expected[step];
+        }
+      }
+      StringSink sink;
+      OutputBuffer out(sink);
+      StepTally steps;
+      WritePicture(RasterRows(picture), style, out, {nullptr, &steps});
+      steps.counts.resize(map.steps());
+      EXPECT_EQ(steps.counts, expected)
+          << "mode " << (style.color ? static_cast<int>(style.color->mode) : -1) << ", dither "
+          << dither;
     }
   }
 }

@@ -52,8 +52,10 @@ class CharMap {
   // The character of brightness step `level` (0 the darkest, steps() - 1
   // the lightest), mirrored when inverted; for steps chosen elsewhere, as
   // by dithering.
-  char CharOfLevel(std::size_t level) const {
-    return ramp_[invert_ ? ramp_.size() - 1 - level : level];
+  char CharOfLevel(std::size_t level) const { return ramp_[StepOfLevel(level)]; }
+  // The ramp step of brightness step `level`: mirrored when inverted.
+  std::size_t StepOfLevel(std::size_t level) const {
+    return invert_ ? ramp_.size() - 1 - level : level;
   }
 
   // out[i] = CharOf(pixels[i]) for i < count.

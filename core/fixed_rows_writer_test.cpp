@@ -34,7 +34,10 @@ std::string WrittenByWritePicture(const MemoryRaster& raster, const CharMap& map
                                         LineEnd end) {
   StringSink sink;
   OutputBuffer out(sink);
-  WritePicture(RasterRows(raster), PictureStyle{map, end, false, false, ""}, out);
+  PictureStyle style;
+  style.map = map;
+  style.line_end = end;
+  WritePicture(RasterRows(raster), style, out);
   out.Flush();
   return sink.text;
 }

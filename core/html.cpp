@@ -1,6 +1,7 @@
 #include "core/html.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace tessark {
 
@@ -86,6 +87,57 @@ void AppendHtmlText(std::string& out, std::string_view bytes) {
       out.append(bytes.substr(0, length));
     }
     bytes.remove_prefix(length);
+  }
+}
+
+std::string HtmlColor(RgbColor c) {
+  char code[8];
+  std::snprintf(code, sizeof code, "#%02x%02x%02x", unsigned{c.red}, unsigned{c.green},
+                unsigned{c.blue});
+  return std::string(code, 7);
+}
+
+std::string HtmlPageStart(const PictureStyle& style) {
+  const std::string_view nl = LineEndBytes(style.line_end);
+  const bool dark = style.map.inverted();
+  std::string page;
+  page.append("<!DOCTYPE html>").append(nl);
+  page.append("<html>").append(nl);
+  page.append("<head>").append(nl);
+  page.append("<meta charset=\"utf-8\">").append(nl);
+  page.append("<title>");
+  AppendHtmlText(page, style.title);
+  page.append("</title>").append(nl);
+  page.append("<style>").append(nl);
+  page.append(dark ? "body { margin: 0; background: #000; color: #fff; }"
+                   : "body { margin: 0; background: #fff; color: #000; }")
+      .append(nl);
+  page.append("pre { margin: 0; font-family: monospace; font-size: 8px; line-height: 1; }")
+      .append(nl);
+  page.append("</style>").append(nl);
+  page.append("</head>").append(nl);
+  page.append("<body>").append(nl);
+  // A line end straight after <pre> is dropped by every HTML parser, so the
+  // first row starts on the line after it.
+  page.append("<pre>").append(nl);
+  return page;
+}
+
+std::string HtmlPageEnd(const PictureStyle& style) {
+  const std::string_view nl = LineEndBytes(style.line_end);
+  std::string page;
+  page.append("</pre>").append(nl);
+  page.append("</body>").append(nl);
+  page.append("</html>").append(nl);
+  return page;
+}
+
+void AppendPageChar(OutputBuffer& out, char c, bool html) {
+  const std::string_view escape = html ? HtmlEscapeOf(c) : std::string_view();
+  if (escape.empty()) {
+    out.Append(c);
+  } else {
+    out.Append(escape);
   }
 }
 

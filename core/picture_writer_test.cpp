@@ -72,7 +72,7 @@ TEST(WritePicture, ColorCodesOncePerRunOfOneColour) {
   picture.set_pixel(1, 0, {0, 0, 0});
   picture.set_pixel(2, 1, {255, 0, 0});
   PictureStyle style;
-  style.color = true;
+  style.color = ColorStyle{};
   EXPECT_EQ(Write(picture, style),
             "\x1b[38;2;0;0;0m##\x1b[38;2;255;255;255m \x1b[0m\r\n"
             "\x1b[38;2;255;255;255m  \x1b[38;2;255;0;0mX\x1b[0m\r\n");
@@ -140,7 +140,7 @@ TEST(WritePicture, HtmlPageEscapesTheRampAndTheTitle) {
   MemoryRaster picture(3, 1, {255, 255, 255});
   picture.set_pixel(0, 0, {0, 0, 0});
   picture.set_pixel(1, 0, {128, 128, 128});
-  PictureStyle style{CharMap("<&\"'>"), LineEnd::kLf, false, true, "a<b>&\xff.bmp"};
+  PictureStyle style{CharMap("<&\"'>"), LineEnd::kLf, std::nullopt, true, "a<b>&\xff.bmp"};
   const std::string page = Write(picture, style);
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
   EXPECT_NE(page.find("<title>a&lt;b&gt;&amp;\xEF\xBF\xBD.bmp</title>\n"), std::string::npos);
@@ -152,7 +152,7 @@ TEST(WritePicture, HtmlPageEscapesTheRampAndTheTitle) {
 
 TEST(WritePicture, HtmlInColourAndInverted) {
   MemoryRaster picture(2, 1, {0, 0, 255});
-  PictureStyle style{CharMap(kStandardRamp, true), LineEnd::kCrLf, true, true, "x"};
+  PictureStyle style{CharMap(kStandardRamp, true), LineEnd::kCrLf, ColorStyle{}, true, "x"};
   const std::string page = Write(picture, style);
   // Blue is brightness 28, step 1, mirrored to step 14 when inverted.
   EXPECT_NE(page.find("<pre>\r\n<span style=\"color:#0000ff\">..</span>\r\n</pre>"),
@@ -162,26 +162,27 @@ TEST(WritePicture, HtmlInColourAndInverted) {
   EXPECT_EQ(page.find('\x1b'), std::string::npos);
 }
 
-class RecordingObserver final : public RowObserver {
+class RecordingSteps final : public StepObserver {
  public:
-  void RowWritten(std::int32_t y, const RgbColor* pixels, std::int32_t width) override {
-    rows.push_back(y);
-    first.push_back(width > 0 ? pixels[0] : RgbColor{});
+  void StepsWritten(const std::uint32_t* steps, std::size_t count) override {
+    told.insert(told.end(), steps, steps + count);
   }
-  std::vector<std::int32_t> rows;
-  std::vector<RgbColor> first;
+  std::vector<std::uint32_t> told;
 };
 
-TEST(WritePicture, TellsObserversOfEveryRowInOrder) {
-  MemoryRaster picture(2, 3);
-  picture.set_pixel(0, 2, {9, 9, 9});
+// Progress after every row, and each pixel's ramp step in the order written.
+TEST(WritePicture, TellsProgressAndTheStepOfEveryPixel) {
+  MemoryRaster picture(2, 3, {255, 255, 255});
+  picture.set_pixel(0, 2, {0, 0, 0});
+  picture.set_pixel(1, 0, {128, 128, 128});
   StringSink sink;
   OutputBuffer out(sink);
-  RecordingObserver a, b;
-  WritePicture(RasterRows(picture), PictureStyle{}, out, {&a, &b});
-  EXPECT_EQ(a.rows, (std::vector<std::int32_t>{0, 1, 2}));
-  EXPECT_EQ(b.rows, a.rows);
-  EXPECT_EQ(a.first[2], (RgbColor{9, 9, 9}));
+  std::vector<std::int32_t> progress;
+  RecordingSteps steps;
+  WritePicture(RasterRows(picture), PictureStyle{}, out,
+               {[&progress](std::int32_t done) { progress.push_back(done); }, &steps});
+  EXPECT_EQ(progress, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(steps.told, (std::vector<std::uint32_t>{15, 8, 15, 15, 0, 15}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "cli/scale.h"
 #include "core/char_map.h"
 #include "core/output_buffer.h"
+#include "core/html.h"
 #include "core/picture_writer.h"
 #include "core/render.h"
 #include "platform/byte_source.h"
@@ -93,7 +94,12 @@ Form FormOf(const std::uint8_t* data, std::size_t size) {
 // The text of `rows` in `form`, checked against the shape the form gives.
 void WriteAndCheck(const tessark::RowSource& rows, const Form& form) {
   const tessark::CharMap map(form.ramp, form.invert);
-  const tessark::PictureStyle style{map, form.line_end, form.color, form.html, "fuzz <&>"};
+  tessark::PictureStyle style;
+  style.map = map;
+  style.line_end = form.line_end;
+  if (form.color) style.color = tessark::ColorStyle{};
+  style.html = form.html;
+  style.title = "fuzz <&>";
   tessark::StringSink sink;
   tessark::OutputBuffer out(sink, 4096);  // small, so that rows cross flushes
   tessark::WritePicture(rows, style, out);

@@ -1,0 +1,58 @@
+// How a character picture looks: its characters, line ends, colours, and
+// whether it is dithered or an HTML page. What every writer reads; the
+// rows it is made of come separately (row_source.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/char_map.h"
+#include "core/palette.h"
+
+namespace tessark {
+
+enum class LineEnd { kCrLf, kLf };
+
+// "\r\n" or "\n".
+inline std::string_view LineEndBytes(LineEnd line_end) {
+  return line_end == LineEnd::kCrLf ? std::string_view("\r\n") : std::string_view("\n");
+}
+
+// How colour is shown: coloured characters; coloured cells (the colour as
+// the background, a ramp character in contrast on it); or half blocks, two
+// pixel rows to a line, the upper pixel's colour over the lower's.
+enum class ColorMode { kChars, kCells, kBlocks };
+
+// Colour as ANSI codes, or as coloured spans in HTML: the mode, and the
+// colours the codes can name.
+struct ColorStyle {
+  ColorMode mode = ColorMode::kChars;
+  ColorDepth depth = ColorDepth::k24Bit;
+};
+
+struct PictureStyle {
+  CharMap map;
+  LineEnd line_end = LineEnd::kCrLf;
+  std::optional<ColorStyle> color;  // none: the characters alone
+  bool html = false;
+  std::string title;    // of the HTML page, bytes of any encoding
+  bool dither = false;  // diffuse the error of the ramp steps (and of the colours)
+};
+
+// Rows are read and written in pieces of kRowPiecePixels (row_source.h),
+// in every style but the dithered ones: the error that runs along a row
+// needs the row's width, so a dithered row goes whole, and a picture wider
+// than kMaxDitherWidth is refused (std::length_error, with this text, before
+// anything is written).
+inline constexpr std::int32_t kMaxDitherWidth = 1 << 19;
+inline constexpr const char* kDitherWidthRefusal =
+    "too wide to dither (at most 524288 pixels a row)";
+
+// The pixel rows that one line of text shows: two for half blocks, else one.
+inline int PixelRowsPerLine(const std::optional<ColorStyle>& color) {
+  return color && color->mode == ColorMode::kBlocks ? 2 : 1;
+}
+
+}  // namespace tessark
