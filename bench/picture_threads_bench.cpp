@@ -18,7 +18,7 @@
 #include "bench/ratio_reporter.h"
 #include "input/bmp_decoder.h"
 #include "input/bmp_rows.h"
-#include "cli/picture_threads.h"
+#include "core/picture_threads.h"
 #include "cli/staged_file.h"
 #include "core/fixed_rows_writer.h"
 #include "platform/file_source.h"

@@ -1,6 +1,7 @@
 #include "cli/look.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tessark {
 
@@ -64,9 +65,8 @@ ColorDepth DepthOf(const Options& options, const LookEnvironment& env) {
 }
 
 PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
-                       bool to_stdout, bool blocks) {
+                       bool to_stdout, int rows_per_line) {
   // A line of half blocks holds two pixel rows: cells of half the aspect.
-  const int rows_per_line = blocks ? 2 : 1;
   const double aspect = options.scale.aspect / rows_per_line;
   const bool fit =
       options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
@@ -81,6 +81,26 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
   request.aspect = aspect;
   if (request.height) *request.height *= rows_per_line;
   return ScaledSize(picture, request);
+}
+
+PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
+                     std::string title) {
+  PictureStyle style;
+  style.map = CharMap(options.ramp, options.invert);
+  style.line_end = options.lf ? LineEnd::kLf : LineEnd::kCrLf;
+  if (ColorOn(options.color, env, to_stdout)) {
+    style.color = ColorStyle{options.color_mode, DepthOf(options, env)};
+  }
+  style.html = options.html;
+  style.title = std::move(title);
+  style.dither = options.dither;
+  return style;
+}
+
+PictureLook LookOf(PictureSize picture, const Options& options, const LookEnvironment& env,
+                   bool to_stdout, const PictureStyle& style) {
+  return {OutputSize(picture, options, env, to_stdout, PixelRowsPerLine(style.color)),
+          options.tone};
 }
 
 }  // namespace tessark

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "cli/options.h"
-#include "cli/scale.h"
+#include "core/convert.h"
+#include "core/picture_style.h"
+#include "core/scale.h"
 #include "core/palette.h"
 #include "platform/console.h"
 
@@ -42,7 +44,18 @@ ColorDepth DepthOf(const Options& options, const LookEnvironment& env);
 // COLUMNS and LINES, else 80 x 24, when the picture goes to standard
 // output; 80 x 24 for a file; -w and -H give sides of their own.
 // Throws std::range_error as ScaledSize does.
+// A line of text shows `rows_per_line` pixel rows (PixelRowsPerLine).
 PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
-                       bool to_stdout, bool blocks);
+                       bool to_stdout, int rows_per_line);
+
+// The style of a picture that goes to standard output (`to_stdout`) or
+// elsewhere, its page titled `title`.
+PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
+                     std::string title);
+
+// The steps before the writer for a picture of size `picture` in `style`:
+// its OutputSize, and the tone asked for.
+PictureLook LookOf(PictureSize picture, const Options& options, const LookEnvironment& env,
+                   bool to_stdout, const PictureStyle& style);
 
 }  // namespace tessark

@@ -256,7 +256,7 @@ TEST(OutputSize, FitsTheTerminalABoxOrAsAsked) {
     env.window = c.window;
     env.columns = c.columns;
     env.lines = c.lines;
-    EXPECT_EQ(OutputSize(c.picture, o, env, c.to_stdout, c.blocks), c.expected);
+    EXPECT_EQ(OutputSize(c.picture, o, env, c.to_stdout, c.blocks ? 2 : 1), c.expected);
   }
 }
 

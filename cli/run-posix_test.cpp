@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/picture_threads.h"
+#include "core/picture_threads.h"
 #include "cli/run.h"
 #include "core/char_map.h"
 #include "testing/memory_raster.h"

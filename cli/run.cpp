@@ -15,19 +15,13 @@
 #include "input/picture_rows.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
-#include "cli/picture_threads.h"
 #include "cli/progress.h"
-#include "cli/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
-#include "core/banded_writer.h"
-#include "core/char_map.h"
-#include "core/fixed_rows_writer.h"
+#include "core/convert.h"
 #include "core/helper_threads.h"
 #include "core/output_buffer.h"
 #include "platform/output_path.h"
-#include "core/picture_writer.h"
-#include "core/tone.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -112,7 +106,6 @@ class Converter {
   explicit Converter(const Options& options)
       : options_(options),
         env_(LookEnvironment::OfThisProcess()),
-        map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
@@ -246,120 +239,60 @@ class Converter {
                   std::size_t index, std::size_t count) {
     const bool from_stdin = file == kStandardStreamName;
     const std::string name = from_stdin ? std::string(kStandardInputTitle) : file;
-
-    std::unique_ptr<ByteSource> source =
-        Guard(name, [&] { return from_stdin ? OpenStandardInput() : OpenInputFile(file); });
-
-    if (target) RefuseOwnInput(name, from_stdin, file, *target);
-
-    const std::unique_ptr<RowSource> picture =
-        Guard(name, [&] { return OpenPictureRows(*source, DecodeOptionsOf(options_)); });
-    const PictureSize whole{picture->width(), picture->height()};
     const bool to_stdout = !options_.stats && !target;
-    const bool color = ColorOn(options_.color, env_, to_stdout);
-    const bool blocks = color && options_.color_mode == ColorMode::kBlocks;
-    const PictureSize size =
-        Guard(name, [&] { return OutputSize(whole, options_, env_, to_stdout, blocks); });
-    std::unique_ptr<AreaAverageRows> scaled;
-    if (size != whole && size.width > 0 && size.height > 0) {
-      scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(*picture, size); });
-    }
-    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : picture.get();
-    std::unique_ptr<ToneRows> toned;
-    if (options_.tone.active()) {
-      toned = Guard(name, [&] {
-        return std::make_unique<ToneRows>(*rows, MakeToneTable(*rows, options_.tone));
-      });
-      rows = toned.get();
-    }
-
-    const LineEnd line_end = options_.lf ? LineEnd::kLf : LineEnd::kCrLf;
-    PictureStyle style;
-    style.map = map_;
-    style.line_end = line_end;
-    if (color) style.color = ColorStyle{options_.color_mode, DepthOf(options_, env_)};
-    style.html = options_.html;
-    style.title = from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file));
-    style.dither = options_.dither;
-    {
-      const std::lock_guard<std::mutex> lock(console_lock_);
-      progress_.StartFile(name, index, count, rows->height());
-    }
-    // In a batch on several threads the line shows which file is started;
-    // the rows of one file are followed only when it is the only one.
-    WriteObservers observers;
-    if (!batch_) observers.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
-    // Plain text, one character a pixel chosen on its own, has a known size
-    // in every row, and needs no larger buffer than that.
-    const bool plain = !style.color && !style.html && !style.dither;
-    const std::size_t buffer_bytes = plain ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                 buffer_bytes_, FixedTextBytes(*rows, line_end)))
-                                           : buffer_bytes_;
-
-    if (options_.stats) {
-      CountingSink sink;
-      OutputBuffer out(sink, buffer_bytes);
-      StepCounter counter(map_.steps());
-      observers.steps = &counter;
-      Guard(name, [&] {
-        WritePicture(*rows, style, out, observers);
-        out.Flush();
-      });
-      const std::string report = FormatStats(
-          name, {rows->width() > 0 ? rows->width() : 0, rows->height() > 0 ? rows->height() : 0},
-          map_, counter.counts(), out.total());
-      const std::lock_guard<std::mutex> lock(console_lock_);
-      progress_.Clear();
-      Guard("standard output",
-            [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
-      return;
-    }
-    // Lines that vary in size (colour, HTML) are made in bands on several
-    // threads ahead of the one writer, where the rows can be read from
-    // several threads and the batch does not already keep them busy.
-    const bool in_bands = !batch_ && !plain && CanWriteInBands(*rows, style);
-    const auto write = [&](OutputBuffer& out) {
-      if (in_bands) {
-        BandedOptions banded;
-        banded.threads = kPictureThreads;
-        banded.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
-        WritePictureInBands(*rows, style, out, banded);
-      } else {
-        WritePicture(*rows, style, out, observers);
-      }
-      out.Flush();
-    };
-    if (!target) {
-      StandardOutputSink sink;
-      OutputBuffer out(sink, buffer_bytes);
-      const ColorResetOnInterrupt reset(style.color.has_value() && !style.html);
-      Guard(name, [&] { write(out); });
-      return;
-    }
     Guard(name, [&] {
-      StagedFile staged(*target);
-      StagedFileSink sink(staged);
-      // Bands hold whole rows: a row longer than a piece goes through the
-      // writer instead, which reads it in pieces.
-      if (plain && !scaled && !staged.direct() && rows->width() <= kRowPiecePixels) {
-        // Every row's place is known: the space is set aside first, so that
-        // a full disk fails before the work, and bands of rows are written
-        // at their offsets, on several threads unless the batch already
-        // keeps the processors busy. Text of one band goes in one write,
-        // which fails as early, and costs less than setting space aside.
-        const std::uint64_t total = FixedTextBytes(*rows, line_end);
-        if (total > buffer_bytes_) staged.Preallocate(total);
-        FixedRowsOptions fixed;
-        fixed.threads = batch_ ? 1 : kPictureThreads;
-        fixed.block_bytes = std::min(buffer_bytes_, kPictureBlockBytes);
-        if (!batch_) fixed.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
-        WriteFixedRows(*rows, map_, line_end, sink, fixed);
-      } else {
-        OutputBuffer out(sink, buffer_bytes);
-        write(out);
+      const std::unique_ptr<ByteSource> source =
+          from_stdin ? OpenStandardInput() : OpenInputFile(file);
+      if (target) RefuseOwnInput(name, from_stdin, file, *target);
+      const std::unique_ptr<RowSource> picture =
+          OpenPictureRows(*source, DecodeOptionsOf(options_));
+      const PictureStyle style = StyleOf(
+          options_, env_, to_stdout,
+          from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
+      LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
+                                     to_stdout, style));
+      {
+        const std::lock_guard<std::mutex> lock(console_lock_);
+        progress_.StartFile(name, index, count, rows.rows().height());
       }
-      staged.Commit();
+      // In a batch on several threads the line shows which file is started;
+      // the rows of one file are followed only when it is the only one.
+      ConvertOptions convert;
+      convert.threads = batch_ ? 1 : kPictureThreads;
+      convert.buffer_bytes = buffer_bytes_;
+      if (!batch_) convert.observers.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
+      if (options_.stats) {
+        ReportStats(name, rows, style, convert);
+      } else if (!target) {
+        StandardOutputSink sink;
+        TextOutput output{sink};
+        const ColorResetOnInterrupt reset(style.color.has_value() && !style.html);
+        ConvertPicture(rows, style, output, convert);
+      } else {
+        StagedFile staged(*target);
+        StagedFileSink sink(staged);
+        TextOutput output{sink, staged.direct() ? nullptr : &sink,
+                          [&staged](std::uint64_t size) { return staged.Preallocate(size); }};
+        ConvertPicture(rows, style, output, convert);
+        staged.Commit();
+      }
     });
+  }
+
+  // --stats: the picture written nowhere, its steps counted, the report on
+  // standard output.
+  void ReportStats(const std::string& name, LookRows& rows, const PictureStyle& style,
+                   ConvertOptions convert) {
+    CountingSink sink;
+    TextOutput output{sink};
+    StepCounter counter(style.map.steps());
+    convert.observers.steps = &counter;
+    const Converted done = ConvertPicture(rows, style, output, convert);
+    const std::string report = FormatStats(name, done.size, style.map, counter.counts(), done.bytes);
+    const std::lock_guard<std::mutex> lock(console_lock_);
+    progress_.Clear();
+    Guard("standard output",
+          [&] { WriteStandard(StandardStream::kOutput, report.data(), report.size()); });
   }
 
   // The output must never replace the file being converted: the same name
@@ -376,7 +309,6 @@ class Converter {
 
   const Options& options_;
   LookEnvironment env_;
-  CharMap map_;
   Progress progress_;
   std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
   bool batch_ = false;                          // files converted on several threads
