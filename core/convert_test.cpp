@@ -1,0 +1,161 @@
+#include "core/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/picture_writer.h"
+#include "testing/memory_raster.h"
+#include "testing/test_rows.h"
+
+namespace tessark {
+namespace {
+
+// One output in memory that takes bytes in order or at their offsets (from
+// any thread, for ranges that do not overlap), sized up front.
+class MemoryOutput final : public ByteSink, public OffsetSink {
+ public:
+  explicit MemoryOutput(std::size_t size) : text(size, '\0') {}
+  void Put(const char* data, std::size_t size) override {
+    ASSERT_LE(end + size, text.size());
+    std::memcpy(text.data() + end, data, size);
+    end += size;
+  }
+  void PutAt(const char* data, std::size_t size, std::uint64_t offset) override {
+    ASSERT_LE(offset + size, text.size());
+    std::memcpy(text.data() + offset, data, size);
+    const std::lock_guard<std::mutex> lock(lock_);
+    at_offsets = true;
+  }
+  std::string text;
+  std::size_t end = 0;
+  bool at_offsets = false;
+
+ private:
+  std::mutex lock_;
+};
+
+PictureStyle Style(std::optional<ColorStyle> color, bool html, bool dither) {
+  PictureStyle style;
+  style.color = color;
+  style.html = html;
+  style.dither = dither;
+  style.title = "t";
+  return style;
+}
+
+// What the one writer writes of the same rows, the look's steps applied.
+std::string OneWriter(const MemoryRaster& raster, const PictureStyle& style,
+                      const PictureLook& look) {
+  TestRows picture(raster, Layout::kPixels);
+  LookRows rows(picture, look);
+  StringSink sink;
+  OutputBuffer out(sink);
+  WritePicture(rows.rows(), style, out);
+  out.Flush();
+  return sink.text;
+}
+
+// Whatever writer is picked, for every style, look, output and thread
+// count, the bytes are the one writer's, and so is what is said of them.
+TEST(ConvertPicture, EveryPathGivesTheOneWritersBytes) {
+  const MemoryRaster raster = VariedPicture(37, 23);
+  const std::vector<PictureStyle> styles = {
+      Style(std::nullopt, false, false),
+      Style(std::nullopt, false, true),
+      Style(std::nullopt, true, false),
+      Style(ColorStyle{ColorMode::kChars, ColorDepth::k256}, false, false),
+      Style(ColorStyle{ColorMode::kBlocks, ColorDepth::k16}, true, false),
+      Style(ColorStyle{ColorMode::kCells, ColorDepth::k24Bit}, false, true),
+  };
+  std::vector<PictureLook> looks(3);
+  looks[1].size = PictureSize{11, 7};
+  looks[2].tone.normalize = true;
+  for (std::size_t s = 0; s < styles.size(); ++s) {
+    for (std::size_t l = 0; l < looks.size(); ++l) {
+      const std::string expected = OneWriter(raster, styles[s], looks[l]);
+      for (Layout layout : {Layout::kPixels, Layout::kBgrBottomUp}) {
+        for (bool offsets : {false, true}) {
+          for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "style " << s << ", look " << l << ", offsets "
+                                            << offsets << ", threads " << threads);
+            TestRows picture(raster, layout);
+            LookRows rows(picture, looks[l]);
+            MemoryOutput sink(expected.size());
+            TextOutput output = offsets ? TextOutput(sink, &sink, {}) : TextOutput(sink);
+            ConvertOptions options;
+            options.threads = threads;
+            options.buffer_bytes = 64;  // small: the text goes out in many pieces
+            const Converted done = ConvertPicture(rows, styles[s], output, options);
+            EXPECT_TRUE(sink.text == expected);
+            EXPECT_EQ(done.bytes, expected.size());
+            EXPECT_EQ(done.size, (l == 1 ? PictureSize{11, 7} : PictureSize{37, 23}));
+            // Only plain text of the picture's own pixels goes to offsets.
+            EXPECT_EQ(sink.at_offsets, offsets && s == 0 && l != 1);
+          }
+        }
+      }
+    }
+  }
+}
+
+class StepTotal final : public StepObserver {
+ public:
+  void StepsWritten(const std::uint32_t*, std::size_t count) override { total += count; }
+  std::uint64_t total = 0;
+};
+
+// Whoever wants the steps gets the one writer, which alone tells them,
+// though the output could take offsets and threads are to be had; and the
+// space of a text larger than a buffer is set aside first.
+TEST(ConvertPicture, StepsComeFromTheOneWriterAndSpaceIsSetAsideForOffsets) {
+  const MemoryRaster raster = VariedPicture(20, 10);
+  const std::string expected = OneWriter(raster, PictureStyle{}, {});
+  for (bool steps : {false, true}) {
+    TestRows picture(raster, Layout::kBgrTopDown);
+    LookRows rows(picture, {});
+    MemoryOutput sink(expected.size());
+    std::vector<std::uint64_t> set_aside;
+    TextOutput output(sink, &sink, [&set_aside](std::uint64_t size) {
+      set_aside.push_back(size);
+      return true;
+    });
+    ConvertOptions options;
+    options.threads = 4;
+    options.buffer_bytes = 100;
+    StepTotal total;
+    if (steps) options.observers.steps = &total;
+    ConvertPicture(rows, PictureStyle{}, output, options);
+    EXPECT_TRUE(sink.text == expected);
+    EXPECT_EQ(sink.at_offsets, !steps);
+    EXPECT_EQ(total.total, steps ? 200u : 0u);
+    EXPECT_EQ(set_aside, steps ? std::vector<std::uint64_t>{}
+                               : std::vector<std::uint64_t>{expected.size()});
+  }
+}
+
+// A size asked for scales only where it differs from the picture's and has
+// both sides.
+TEST(LookRows, ScalesOnlyToAnotherSizeWithBothSides) {
+  const MemoryRaster raster = VariedPicture(8, 4);
+  struct Case {
+    std::optional<PictureSize> size;
+    bool scaled;
+  };
+  const Case cases[] = {{std::nullopt, false}, {PictureSize{8, 4}, false},
+                        {PictureSize{0, 4}, false}, {PictureSize{3, 2}, true}};
+  for (const Case& c : cases) {
+    TestRows picture(raster, Layout::kPixels);
+    PictureLook look;
+    look.size = c.size;
+    LookRows rows(picture, look);
+    EXPECT_EQ(rows.scaled(), c.scaled);
+    EXPECT_EQ(rows.rows().width(), c.scaled ? 3 : 8);
+  }
+}
+
+}  // namespace
+}  // namespace tessark
