@@ -3,15 +3,19 @@
 // it as the tool converts it (space set aside, bands written at their
 // offsets), on 1, 2, 3, 4, 6 and 8 threads, as ratios to one thread in the
 // same rounds. In one process the buffers are touched once for all the
-// rounds, so the tool's own cap (cli/picture_threads.h) also comes from
+// rounds, so the tool's own cap (core/picture_threads.h) also comes from
 // whole runs of it.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,6 @@
 #include "input/bmp_decoder.h"
 #include "input/bmp_rows.h"
 #include "core/picture_threads.h"
-#include "cli/staged_file.h"
 #include "core/fixed_rows_writer.h"
 #include "platform/file_source.h"
 
@@ -77,21 +80,35 @@ const Input& TheInput() {
   return input;
 }
 
-class StagedSink final : public OffsetSink {
+// A new file that takes bands at their offsets, its space set aside first,
+// as the tool's output file does (the tool's also starts unnamed and gets
+// its name once complete, which costs the same for every thread count).
+class NewFileSink final : public OffsetSink {
  public:
-  explicit StagedSink(StagedFile& file) : file_(file) {}
+  NewFileSink(const std::string& path, std::uint64_t size)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) throw std::runtime_error("cannot create " + path);
+    (void)::posix_fallocate(fd_, 0, static_cast<off_t>(size));
+  }
+  ~NewFileSink() override { ::close(fd_); }
+  NewFileSink(const NewFileSink&) = delete;
+  NewFileSink& operator=(const NewFileSink&) = delete;
   void PutAt(const char* data, std::size_t size, std::uint64_t offset) override {
-    file_.WriteAt(data, size, offset);
+    while (size > 0) {
+      const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+      if (n <= 0) throw std::runtime_error("write failed");
+      data += n, size -= static_cast<std::size_t>(n), offset += static_cast<std::uint64_t>(n);
+    }
   }
 
  private:
-  StagedFile& file_;
+  int fd_;
 };
 
 void BM_PictureThreads(benchmark::State& state) {
   const Input& input = TheInput();
   const auto source = OpenInputFile(input.path.string());
-  const BmpRows rows{BmpImage(*source)};
+  BmpRows rows{BmpImage(*source)};
   const CharMap map;
   const std::string target = (input.folder / "out.txt").string();
   FixedRowsOptions options;
@@ -99,11 +116,8 @@ void BM_PictureThreads(benchmark::State& state) {
   options.block_bytes = kPictureBlockBytes;  // as the tool reads
   for (auto _ : state) {
     fs::remove(target);  // a new file every time, as a first conversion makes
-    StagedFile staged(target);
-    StagedSink sink(staged);
-    staged.Preallocate(FixedTextBytes(rows, LineEnd::kCrLf));
+    NewFileSink sink(target, FixedTextBytes(rows, LineEnd::kCrLf));
     WriteFixedRows(rows, map, LineEnd::kCrLf, sink, options);
-    staged.Commit();
   }
   state.counters["MB_per_s_out"] =
       benchmark::Counter(static_cast<double>(FixedTextBytes(rows, LineEnd::kCrLf)) / 1e6,
