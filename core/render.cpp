@@ -1,11 +1,10 @@
 #include "core/render.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/convert.h"
 #include "core/output_buffer.h"
-#include "core/picture_writer.h"
 #include "core/row_source.h"
 #include "platform/memory_exception.h"
 
@@ -26,12 +25,18 @@ std::string RenderCharPicture(const Raster& raster) {
   if (size > sink.text.max_size()) throw CMemoryException();
   sink.text.reserve(static_cast<std::size_t>(size));
 
-  // The rows go through the writer's default style, the same bytes as the
-  // command-line tool's default, in pieces that the text already has room for.
+  // The rows go through the default style, the same bytes as the
+  // command-line tool's default, on this thread alone (a raster of the
+  // system's is read one call a pixel, from the thread that made it), in
+  // pieces that the text already has room for.
   constexpr std::size_t kPiece = std::size_t{64} << 10;
-  OutputBuffer out(sink, static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)));
-  WritePicture(RasterRows(raster), PictureStyle{}, out);
-  out.Flush();
+  RasterRows picture(raster);
+  LookRows rows(picture, PictureLook{});
+  TextOutput output(sink);
+  ConvertOptions options;
+  options.threads = 1;
+  options.buffer_bytes = kPiece;
+  ConvertPicture(rows, PictureStyle{}, output, options);
   return std::move(sink.text);
 }
 
