@@ -27,7 +27,7 @@ void CheckBitmapFile(const std::string& path) {
         image.ReadRowPart(y, x, std::min(piece, width - x), pixels.data());
       }
     }
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     throw BitmapLoadError(path, BitmapLoadStep::kDecode, 0, e.what());
   } catch (const CFileException& e) {
     // The system's loader could not read it either: the bitmap box, as
