@@ -494,7 +494,8 @@ TEST(BmpDecoder, RleStreamLengthIsTheHeaderSizeUpToTheFileEnd) {
 }
 
 // An RLE picture may claim any size in a few bytes: past the bound it is
-// refused before anything is decoded, with the option that lifts it named.
+// refused before anything is decoded, as a fault of the bound (for which
+// the tool names the option that lifts it).
 TEST(BmpDecoder, RlePicturesPastThePixelBoundAreRefused) {
   BmpRecipe recipe;
   recipe.width = 1 << 15;
@@ -504,9 +505,15 @@ TEST(BmpDecoder, RlePicturesPastThePixelBoundAreRefused) {
   recipe.palette = TestPalette(2);
   recipe.pixel_data = RleStream(8).Run(5, 1).EndOfBitmap().bytes();
   const Bytes huge = WriteBmp(recipe);
-  EXPECT_EQ(Decode(huge).error, "compressed picture too large: 32768 x 32768 is more than " +
-                                    std::to_string(kDefaultMaxPixels) +
-                                    " pixels (--max-pixels N lifts the bound)");
+  const SpanSource huge_source(huge);
+  try {
+    const BmpImage image(huge_source);
+    ADD_FAILURE() << "accepted";
+  } catch (const PictureError& e) {
+    EXPECT_EQ(e.fault(), PictureFault::kBmpCompressedOverPixelBound);
+    EXPECT_EQ(std::string(e.what()), "compressed picture too large: 32768 x 32768 is more than " +
+                                         std::to_string(kDefaultMaxPixels) + " pixels");
+  }
 
   recipe.width = 1000;
   recipe.height = 1000;

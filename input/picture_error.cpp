@@ -17,7 +17,7 @@ constexpr FaultText kFaultTexts[] = {
     {PictureFault::kCutShort, "{f} data is cut short"},
     {PictureFault::kCorrupt, "{f} data is corrupt ({})"},
     {PictureFault::kUnsupported, "unsupported {f} picture: {}"},
-    {PictureFault::kOverPixelBound, "picture too large: {} (see --max-pixels)"},
+    {PictureFault::kOverPixelBound, "picture too large: {}"},
     {PictureFault::kNoPixels, "{f} picture has no pixels"},
     {PictureFault::kPaletteIndex, "{f} data is corrupt (a pixel's palette index is out of range)"},
     {PictureFault::kNoPalette, "{f} picture has no colour table"},
@@ -41,8 +41,7 @@ constexpr FaultText kFaultTexts[] = {
     {PictureFault::kBmpTruncatedRle, "truncated RLE data at row {}"},
     {PictureFault::kBmpRleNoSize, "RLE data size is 0"},
     {PictureFault::kBmpCompressedOverPixelBound,
-     "compressed picture too large: {} x {} is more than {} pixels (--max-pixels N lifts the "
-     "bound)"},
+     "compressed picture too large: {} x {} is more than {} pixels"},
     {PictureFault::kBmpPaletteOverlap,
      "row {} uses palette entry {}, which lies inside the pixel data (the palette has room for "
      "{})"},

@@ -1,6 +1,8 @@
 // Why a picture file was refused, for every format, BMP included: one table
 // of causes, each in plain words without the file's name, for instance
-// "PNG data is cut short" or "truncated pixel data at row 12".
+// "PNG data is cut short" or "truncated pixel data at row 12". A cause that
+// the program reading the file can lift (the pixel bound) says only what is
+// wrong: how to lift it is for that program to add, from the fault.
 #pragma once
 
 #include <initializer_list>
