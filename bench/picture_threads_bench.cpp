@@ -3,7 +3,7 @@
 // it as the tool converts it (space set aside, bands written at their
 // offsets), on 1, 2, 3, 4, 6 and 8 threads, as ratios to one thread in the
 // same rounds. In one process the buffers are touched once for all the
-// rounds, so the tool's own cap (cli/picture_threads.h) also comes from
+// rounds, so the tool's own cap (core/picture_threads.h) also comes from
 // whole runs of it.
 #include <benchmark/benchmark.h>
 
@@ -18,9 +18,9 @@
 #include "bench/ratio_reporter.h"
 #include "input/bmp_decoder.h"
 #include "input/bmp_rows.h"
-#include "cli/picture_threads.h"
 #include "cli/staged_file.h"
 #include "core/fixed_rows_writer.h"
+#include "core/picture_threads.h"
 #include "platform/file_source.h"
 
 namespace tessark {

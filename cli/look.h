@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/options.h"
-#include "cli/scale.h"
 #include "core/palette.h"
+#include "core/scale.h"
 #include "platform/console.h"
 
 namespace tessark {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/picture_threads.h"
 #include "cli/run.h"
 #include "core/char_map.h"
+#include "core/picture_threads.h"
 #include "testing/memory_raster.h"
 #include "platform/file_calls.h"
 #include "testing/bmp_fixture.h"

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "input/bmp_decoder.h"
-#include "cli/scale.h"
 #include "core/char_map.h"
 #include "core/output_buffer.h"
 #include "core/picture_writer.h"
 #include "core/render.h"
+#include "core/scale.h"
 #include "platform/byte_source.h"
 
 namespace {
