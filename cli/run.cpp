@@ -21,13 +21,13 @@
 #include "core/banded_writer.h"
 #include "core/char_map.h"
 #include "core/fixed_rows_writer.h"
-#include "core/helper_threads.h"
 #include "core/output_buffer.h"
 #include "platform/output_path.h"
 #include "core/picture_threads.h"
 #include "core/picture_writer.h"
 #include "core/scale.h"
 #include "core/tone.h"
+#include "core/work_queue.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
@@ -152,15 +152,8 @@ class Converter {
     } else {
       // Each file on one thread; the threads take the next file in turn.
       batch_ = true;
-      std::atomic<std::size_t> next{0};
-      auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-          ConvertGuarded(i);
-        }
-      };
-      HelperThreads helpers(jobs - 1, [&work](unsigned) { work(); });
-      work();
-      helpers.Join();
+      WorkQueue queue(count);
+      queue.Run(jobs - 1, [this](std::size_t i, unsigned) { ConvertGuarded(i); });
     }
     progress_.Clear();
     return all_converted_.load() ? kExitConverted : kExitSomeFailed;
