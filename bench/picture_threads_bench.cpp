@@ -91,7 +91,7 @@ class StagedSink final : public OffsetSink {
 void BM_PictureThreads(benchmark::State& state) {
   const Input& input = TheInput();
   const auto source = OpenInputFile(input.path.string());
-  const BmpRows rows{BmpImage(*source)};
+  BmpRows rows{BmpImage(*source)};
   const CharMap map;
   const std::string target = (input.folder / "out.txt").string();
   FixedRowsOptions options;

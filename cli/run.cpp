@@ -257,7 +257,7 @@ class Converter {
     if (size != whole && size.width > 0 && size.height > 0) {
       scaled = Guard(name, [&] { return std::make_unique<AreaAverageRows>(*picture, size); });
     }
-    const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : picture.get();
+    RowSource* rows = scaled ? static_cast<RowSource*>(scaled.get()) : picture.get();
     std::unique_ptr<ToneRows> toned;
     if (options_.tone.active()) {
       toned = Guard(name, [&] {

@@ -71,7 +71,7 @@ class RowObserver {
 // kRowPiecePixels only in tests, which show that the text does not depend on
 // it). Throws std::length_error for a dithered picture wider than
 // kMaxDitherWidth, before writing anything.
-void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WritePicture(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                   const std::vector<RowObserver*>& observers = {},
                   std::int32_t piece = kRowPiecePixels);
 
@@ -80,7 +80,7 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
 // written a band of lines at a time has WritePicture's bytes. In the
 // half-block mode a line is two rows, so `first` is even. Not for dithered
 // styles, whose lines depend on the lines above (std::logic_error).
-void WritePictureLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+void WritePictureLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                        std::int32_t last, OutputBuffer& out);
 
 }  // namespace tessark

@@ -30,7 +30,8 @@ std::string RenderCharPicture(const Raster& raster) {
   // command-line tool's default, in pieces that the text already has room for.
   constexpr std::size_t kPiece = std::size_t{64} << 10;
   OutputBuffer out(sink, static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)));
-  WritePicture(RasterRows(raster), PictureStyle{}, out);
+  RasterRows rows(raster);
+  WritePicture(rows, PictureStyle{}, out);
   out.Flush();
   return std::move(sink.text);
 }

@@ -28,21 +28,20 @@ using ToneTable = std::array<std::uint8_t, 256>;
 
 // The table for `source`; with normalize, reads each of its rows once to
 // find how its brightness spreads. A picture of one brightness keeps it.
-ToneTable MakeToneTable(const RowSource& source, const ToneRequest& request);
+ToneTable MakeToneTable(RowSource& source, const ToneRequest& request);
 
 // The rows of `source` through a tone table; parts of rows are read from
 // the source as parts, so that a long row never has to be held whole.
 class ToneRows final : public RowSource {
  public:
-  ToneRows(const RowSource& source, const ToneTable& table) : source_(source), table_(table) {}
+  ToneRows(RowSource& source, const ToneTable& table) : source_(source), table_(table) {}
   std::int32_t width() const override { return source_.width(); }
   std::int32_t height() const override { return source_.height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override;
-  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
-                   RgbColor* out) const override;
+  void ReadRow(std::int32_t y, RgbColor* out) override;
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) override;
 
  private:
-  const RowSource& source_;
+  RowSource& source_;
   ToneTable table_;
 };
 

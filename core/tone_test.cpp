@@ -10,7 +10,8 @@ namespace tessark {
 namespace {
 
 ToneTable Table(const MemoryRaster& picture, ToneRequest request) {
-  return MakeToneTable(RasterRows(picture), request);
+  RasterRows rows(picture);
+  return MakeToneTable(rows, request);
 }
 
 TEST(ToneTable, GammaLiftsOrLowersTheMidtonesAndKeepsTheEnds) {
@@ -56,8 +57,8 @@ TEST(ToneRows, AppliesTheTableToEveryChannel) {
   const MemoryRaster picture(2, 1, {10, 20, 30});
   ToneTable table{};
   for (std::size_t v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(255 - v);
-  const RasterRows rows(picture);
-  const ToneRows toned(rows, table);
+  RasterRows rows(picture);
+  ToneRows toned(rows, table);
   RgbColor out[2];
   toned.ReadRow(0, out);
   EXPECT_EQ(out[0], (RgbColor{245, 235, 225}));
@@ -72,8 +73,8 @@ TEST(ToneRows, ReadsAPartOfARowAsThatPartOfTheWholeRow) {
     const auto v = static_cast<std::uint8_t>(x * 12);
     picture.set_pixel(x, 1, {v, static_cast<std::uint8_t>(255 - v), 7});
   }
-  const RasterRows rows(picture);
-  const ToneRows toned(rows, MakeToneTable(rows, {true, 1.5}));
+  RasterRows rows(picture);
+  ToneRows toned(rows, MakeToneTable(rows, {true, 1.5}));
   std::vector<RgbColor> whole(21), part(13);
   toned.ReadRow(1, whole.data());
   toned.ReadRowPart(1, 8, 13, part.data());

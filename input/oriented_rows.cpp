@@ -13,7 +13,7 @@ class MirroredRows final : public RowSource {
   explicit MirroredRows(std::unique_ptr<RowSource> stored) : stored_(std::move(stored)) {}
   std::int32_t width() const override { return stored_->width(); }
   std::int32_t height() const override { return stored_->height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     stored_->ReadRow(y, out);
     std::reverse(out, out + width());
   }
@@ -36,7 +36,7 @@ class TurnedRows final : public RowSource {
   std::int32_t width() const override { return transposed_ ? h_ : w_; }
   std::int32_t height() const override { return transposed_ ? w_ : h_; }
 
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     if (pixels_.empty()) Load();
     const std::int32_t shown_width = width();
     for (std::int32_t x = 0; x < shown_width; ++x) {
@@ -68,7 +68,7 @@ class TurnedRows final : public RowSource {
   }
 
  private:
-  void Load() const {
+  void Load() {
     if (w_ <= 0 || h_ <= 0) return;
     // Filled aside, so that a row that fails leaves nothing half loaded.
     std::vector<RgbColor> all(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
@@ -83,7 +83,7 @@ class TurnedRows final : public RowSource {
   std::int32_t h_;
   bool transposed_;
   int orientation_;
-  mutable std::vector<RgbColor> pixels_;
+  std::vector<RgbColor> pixels_;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ class Letters final : public RowSource {
  public:
   std::int32_t width() const override { return 3; }
   std::int32_t height() const override { return 2; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     for (std::int32_t x = 0; x < 3; ++x)
       out[x] = {static_cast<std::uint8_t>('a' + y * 3 + x), 0, 0};
   }
