@@ -311,8 +311,11 @@ class Converter {
     }
     // Lines that vary in size (colour, HTML) are made in bands on several
     // threads ahead of the one writer, where the rows can be read from
-    // several threads and the batch does not already keep them busy.
-    const bool in_bands = !batch_ && !plain && CanWriteInBands(*rows, style);
+    // several threads and the batch does not already keep them busy. Toned
+    // rows stay with the one writer: where a row of their picture is refused
+    // halfway (a BMP pixel of an unfit palette entry), the bands would leave
+    // other lines on standard output than it does.
+    const bool in_bands = !batch_ && !plain && !toned && CanWriteInBands(*rows, style);
     const auto write = [&](OutputBuffer& out) {
       if (in_bands) {
         BandedOptions banded;

@@ -41,8 +41,10 @@ class RowSource {
   }
 
   // The same rows as stored, readable from several threads at once, from a
-  // source that holds them so; nullptr for the others. What it gives lives
-  // as long as the source.
+  // source that holds them so; nullptr for the others. A source may hold
+  // them only from some read on (a turned picture, once its first row has
+  // loaded it), so this is asked when the rows are about to be read. What
+  // it gives lives as long as the source.
   virtual const StoredRows* stored_rows() const { return nullptr; }
 };
 

@@ -68,4 +68,10 @@ void ToneRows::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, R
   Apply(table_, out, count);
 }
 
+void ToneRows::TonedStoredRows::ConvertRow(std::int32_t y, const std::uint8_t* stored,
+                                           RgbColor* out) const {
+  source_.stored_rows()->ConvertRow(y, stored, out);
+  Apply(table_, out, source_.width());
+}
+
 }  // namespace tessark
