@@ -1,5 +1,10 @@
 // A picture read a whole row at a time, top row first: what the conversion
 // pipeline reads, whatever the picture comes from.
+//
+// A RowSource is read by one thread at a time: its reads keep state (a
+// decoder's place in its stream, a buffer, the last row read). Rows that
+// several threads may read at once are a contract of their own, StoredRows
+// (stored_rows.h), which a source offers where it holds its rows so.
 #pragma once
 
 #include <algorithm>
@@ -18,11 +23,6 @@ class RowSource {
   virtual std::int32_t width() const = 0;
   virtual std::int32_t height() const = 0;
 
-  // Reading keeps state (a decoder's place in its stream, a buffer, the
-  // last row read), so the reads are for one thread at a time; a source
-  // that can be read from several threads at once says so by its stored
-  // rows instead.
-  //
   // Writes row `y` (0 is the top) into out[0] .. out[width() - 1]. Rows may
   // be asked for in any order, but in order is what sources are fast at.
   virtual void ReadRow(std::int32_t y, RgbColor* out) = 0;
