@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <algorithm>
+#include <vector>
 
 #include "testing/memory_raster.h"
 #include "testing/test_rows.h"
@@ -16,7 +17,8 @@ TEST(BandReader, HandsOutEachRowOfTheBandAsBgrOrColours) {
   const MemoryRaster raster = VariedPicture(13, 9);
   for (Layout layout : {Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
     for (bool bgr : {false, true}) {
-      SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + (bgr ? ", bgr" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << "layout " << static_cast<int>(layout) << (bgr ? ", bgr" : ""));
       TestRows rows(raster, layout);
       BandReader reader(*rows.stored_rows(), rows.width(), 4, bgr);
       EXPECT_EQ(reader.bgr(), bgr && layout != Layout::kStoredRgb);

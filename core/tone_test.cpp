@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "testing/memory_raster.h"
@@ -91,7 +90,7 @@ TEST(ToneRows, PassesStoredRowsOnThroughTheTable) {
   ToneTable table{};
   for (std::size_t v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v / 2 + 60);
   for (Layout layout : {Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
-    SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)));
+    SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(layout));
     TestRows rows(picture, layout);
     ToneRows toned(rows, table);
     const StoredRows* stored = toned.stored_rows();

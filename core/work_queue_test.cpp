@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +17,7 @@ TEST(WorkQueue, HandsOutEveryItemOnceToTheCallerAndTheHelpers) {
     unsigned helpers;
   } cases[] = {{0, 0}, {0, 3}, {1, 0}, {7, 3}, {500, 7}, {3, 16}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.items) + " items, " + std::to_string(c.helpers) + " helpers");
+    SCOPED_TRACE(testing::Message() << c.items << " items, " << c.helpers << " helpers");
     std::vector<std::atomic<int>> done(c.items);
     std::atomic<unsigned> highest_worker{0};
     std::atomic<int> on_caller{0};

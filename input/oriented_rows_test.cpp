@@ -70,7 +70,7 @@ class PictureRows final : public RowSource {
   void ReadRow(std::int32_t y, RgbColor* out) override {
     if (y == fail_at && fail_times > 0) {
       --fail_times;
-      throw std::runtime_error("row " + std::to_string(y) + " unreadable");
+      throw std::runtime_error("unreadable row");
     }
     std::copy(picture_.row(y), picture_.row(y) + width(), out);
   }
@@ -96,7 +96,7 @@ std::vector<RgbColor> ReadOnOneThread(RowSource& rows) {
 // reads by ReadRow.
 TEST(OrientRows, ATurnedPictureReadFromSeveralThreadsGivesTheRowsOfOneThread) {
   for (int orientation = 3; orientation <= 8; ++orientation) {
-    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    SCOPED_TRACE(testing::Message() << "orientation " << orientation);
     const std::unique_ptr<RowSource> one =
         OrientRows(std::make_unique<PictureRows>(37, 23), orientation);
     const std::vector<RgbColor> expected = ReadOnOneThread(*one);
@@ -143,7 +143,7 @@ TEST(OrientRows, AFailedLoadLeavesNothingLoaded) {
     turned->ReadRow(0, row.data());
     ADD_FAILURE() << "nothing thrown";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "row 2 unreadable");
+    EXPECT_STREQ(e.what(), "unreadable row");
   }
   EXPECT_EQ(turned->stored_rows(), nullptr);
   const std::unique_ptr<RowSource> whole = OrientRows(std::make_unique<PictureRows>(5, 4), 6);
