@@ -635,6 +635,47 @@ TEST_F(ToolTest, PhotosTakenTurnedComeOutUpright) {
   EXPECT_EQ(RunTool(dir_, {"--no-orient", "-o", "-", "turned.png"}).out, "#  \r\n");
 }
 
+// A JPEG scaled well down is decoded shrunk (its text the text of the
+// shrunk picture scaled to the same size); --exact-scale decodes it whole,
+// its text that of the whole picture; one character a pixel is whole. The
+// pictures as BMPs are libjpeg-turbo's own pixels at each scale.
+TEST_F(ToolTest, JpegScaledDownIsDecodedShrunkUnlessExactScaleIsAsked) {
+  JpegRecipe jpeg;
+  jpeg.width = 160;
+  jpeg.height = 96;
+  jpeg.quality = 90;
+  jpeg.samples = [](std::uint32_t x, std::uint32_t y) {
+    const auto v = static_cast<std::uint16_t>(((x / 3) * 53 + (y / 2) * 29 + x * y) % 256);
+    return std::array<std::uint16_t, 4>{v, static_cast<std::uint16_t>(255 - v),
+                                        static_cast<std::uint16_t>((x * 7) % 256), 0};
+  };
+  const Bytes photo = EncodeJpeg(jpeg);
+  WriteAll(dir_ / "photo.jpg", photo);
+  auto as_bmp = [&](unsigned reduction, const char* name) {
+    MemoryRaster raster(static_cast<std::int32_t>((160 + reduction - 1) / reduction),
+                        static_cast<std::int32_t>((96 + reduction - 1) / reduction));
+    const std::vector<RgbColor> pixels = DecodeJpegReference(photo, reduction);
+    std::copy(pixels.begin(), pixels.end(), raster.row(0));
+    WriteAll(dir_ / name, WriteBmp24(raster));
+  };
+  as_bmp(1, "whole.bmp");
+  as_bmp(8, "eighth.bmp");  // 20 x 12: 10 and 12 decoded pixels a cell of 2 x 1
+  const std::vector<std::string> look = {"-w", "2", "-H", "1", "-o", "-"};
+  auto run = [&](std::vector<std::string> args, const char* file) {
+    args.insert(args.begin(), look.begin(), look.end());
+    args.push_back(file);
+    const ToolRun r = RunTool(dir_, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string shrunk = run({}, "photo.jpg");
+  EXPECT_EQ(shrunk, run({}, "eighth.bmp"));
+  EXPECT_EQ(run({"--exact-scale"}, "photo.jpg"), run({}, "whole.bmp"));
+  EXPECT_NE(run({"--color", "--colors=24bit", "--exact-scale"}, "photo.jpg"),
+            run({"--color", "--colors=24bit"}, "photo.jpg"));
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "photo.jpg"}).out, RunTool(dir_, {"-o", "-", "whole.bmp"}).out);
+}
+
 TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
   PngRecipe png;
   png.width = 40;

@@ -282,6 +282,9 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
+  app.add_flag("--exact-scale", o.exact_scale,
+               "Scale from the whole decoded picture, never from one the decoder shrinks "
+               "(JPEG), for the bytes of earlier versions");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct Options {
   bool stats = false;
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
+  bool exact_scale = false;                      // decode whole before scaling, never shrunk
   unsigned jobs = 0;                             // files converted at once; 0: the default
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }

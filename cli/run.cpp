@@ -240,13 +240,23 @@ class Converter {
       const std::unique_ptr<ByteSource> source =
           from_stdin ? OpenStandardInput() : OpenInputFile(file);
       if (target) RefuseOwnInput(name, from_stdin, file, *target);
-      const std::unique_ptr<RowSource> picture =
-          OpenPictureRows(*source, DecodeOptionsOf(options_));
       const PictureStyle style = StyleOf(
           options_, env_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
-      LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
-                                     to_stdout, style));
+      // The look follows the picture's own size, which a decoder that
+      // shrinks the picture is told first: the text is the same size
+      // whether it shrinks or not.
+      std::optional<PictureLook> look;
+      DecodeOptions decode = DecodeOptionsOf(options_);
+      if (!options_.exact_scale) {
+        decode.scaled_size = [&](PictureSize shown) {
+          look = LookOf(shown, options_, env_, to_stdout, style);
+          return look->size.value_or(shown);
+        };
+      }
+      const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
+      if (!look) look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
+      LookRows rows(*picture, *look);
       {
         const std::lock_guard<std::mutex> lock(console_lock_);
         progress_.StartFile(name, index, count, rows.rows().height());
