@@ -157,7 +157,7 @@ class Converter {
   unsigned JobsFor(std::size_t files) const {
     unsigned jobs = options_.jobs;
     if (jobs == 0) {
-      jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+      jobs = DefaultJobs(std::thread::hardware_concurrency());
     }
     return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
   }
