@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "cli/scale.h"
+#include "core/scale.h"
 #include "core/palette.h"
 #include "platform/console.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/pixel_limit.h"
-#include "cli/scale.h"
+#include "core/scale.h"
 #include "core/palette.h"
 #include "core/picture_writer.h"
 #include "core/tone.h"

@@ -17,7 +17,7 @@
 #include "cli/output_claims.h"
 #include "cli/picture_threads.h"
 #include "cli/progress.h"
-#include "cli/scale.h"
+#include "core/scale.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/banded_writer.h"

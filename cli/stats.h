@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/scale.h"
+#include "core/scale.h"
 #include "core/char_map.h"
 #include "core/dither.h"
 #include "core/picture_writer.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "input/bmp_decoder.h"
-#include "cli/scale.h"
+#include "core/scale.h"
 #include "core/char_map.h"
 #include "core/output_buffer.h"
 #include "core/picture_writer.h"

@@ -1,4 +1,4 @@
-#include "cli/scale.h"
+#include "core/scale.h"
 
 #include <gtest/gtest.h>
 
