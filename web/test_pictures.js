@@ -1,0 +1,89 @@
+// Pictures for the page's tests, made here rather than stored: RGBA pixels
+// of a few patterns, and an 8-bit RGBA PNG file of them (which the tool
+// reads with its own PNG decoder, the page's test with the browser's).
+'use strict';
+const zlib = require('zlib');
+
+// A picture of width x height whose colour and brightness change across it
+// and down it, so that any change of size, tone or colour shows; with
+// `alpha`, a band of fully transparent pixels at the left and a band of
+// half-transparent ones at the top.
+function pattern(width, height, alpha) {
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 4;
+      const u = width > 1 ? x / (width - 1) : 0;
+      const v = height > 1 ? y / (height - 1) : 0;
+      const ring = ((x - width / 2) ** 2 + (y - height / 2) ** 2) < (Math.min(width, height) / 3) ** 2;
+      rgba[i] = Math.round(255 * u);
+      rgba[i + 1] = Math.round(255 * v);
+      rgba[i + 2] = ring ? 230 : Math.round(128 * (1 - u) + 60 * Math.sin(x / 3 + y / 5) + 60);
+      rgba[i + 3] = 255;
+      if (alpha && x < width / 6) rgba[i + 3] = 0;
+      else if (alpha && y < height / 5) rgba[i + 3] = (x * 37 + y * 11) % 256;
+    }
+  }
+  return { width, height, rgba };
+}
+
+const crcTable = (() => {
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c >>> 0;
+  }
+  return table;
+})();
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, 'latin1');
+  Buffer.from(data).copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+
+// The picture as an 8-bit RGBA PNG file (colour type 6, no filter).
+function png(picture) {
+  const { width, height, rgba } = picture;
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 6, 0, 0, 0], 8);
+  const raw = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    Buffer.from(rgba.buffer, rgba.byteOffset + y * width * 4, width * 4).copy(raw, y * (width * 4 + 1) + 1);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(raw)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// A PNG whose header claims width x height but which holds one row of
+// pixels only: a file of a few bytes that the tool refuses by its size.
+function claimingPng(width, height) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 6, 0, 0, 0], 8);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(Buffer.alloc(1 + width * 4))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+module.exports = { pattern, png, claimingPng };
