@@ -37,15 +37,28 @@
     status.textContent = text;
   }
 
-  // The width of a character cell of the picture's font, in CSS pixels.
-  function cellWidth() {
+  // The picture's font: the width of a character and the height of its
+  // line box (where a character's background ends), in CSS pixels.
+  function fontMetrics() {
     const probe = document.createElement('span');
     probe.textContent = 'M'.repeat(100);
-    probe.style.visibility = 'hidden';
+    probe.style.cssText = 'visibility: hidden; letter-spacing: 0';
     pre.appendChild(probe);
-    const width = probe.getBoundingClientRect().width / 100;
+    const box = probe.getBoundingClientRect();
     probe.remove();
-    return width || 6;
+    return { width: box.width / 100 || 6, height: box.height || 12 };
+  }
+
+  // Cells of the shape the text is made for (height over width = aspect):
+  // lines as high as the font's line box, so that coloured cells and half
+  // blocks touch, and the characters spaced out (or drawn closer) to the
+  // width that gives the aspect. Returns the cell's width.
+  function shapeCells(aspect) {
+    const font = fontMetrics();
+    const cell = font.height / aspect;
+    pre.style.lineHeight = font.height.toFixed(3) + 'px';
+    pre.style.letterSpacing = (cell - font.width).toFixed(3) + 'px';
+    return cell;
   }
 
   function number(id, fallback) {
@@ -59,13 +72,12 @@
     const look = { aspect, title: picture ? picture.name : '' };
     const size = $('size').value;
     if (size === 'fit') {
-      // The box the page has room for, in cells of the chosen shape.
-      const cw = cellWidth();
-      const room = output.clientWidth - 2;
-      const below = window.innerHeight - output.getBoundingClientRect().top - 8;
+      // The box the page has room for, in cells of the chosen shape: the
+      // width of the picture's room and the height of the window.
+      const font = fontMetrics();
       look.fit = true;
-      look.width = Math.max(1, Math.floor(room / cw));
-      look.height = Math.max(8, Math.floor(below / (cw * aspect)));
+      look.width = Math.max(1, Math.floor((output.clientWidth - 2) / (font.height / aspect)));
+      look.height = Math.max(8, Math.floor(window.innerHeight / font.height) - 1);
     }
     if (size === 'width' || size === 'both') look.width = Math.round(number('columns', 80));
     if (size === 'height' || size === 'both') look.height = Math.round(number('lines', 24));
@@ -108,10 +120,7 @@
     setState('working', 'Converting ' + picture.name + '…');
     current = convert(look, (message) => {
       if (message.id !== current) return;
-      // Cells of the shape the text was made for: height over width is the
-      // aspect (half a cell for each pixel row of the half blocks).
-      const cw = cellWidth();
-      pre.style.lineHeight = (cw * aspect).toFixed(3) + 'px';
+      shapeCells(aspect);
       pre.classList.toggle('inverted', look.invert);
       pre.innerHTML = message.inner;
       shown = { look, blob: message.blob };
