@@ -34,10 +34,11 @@ dialog_pkgs=(
 # The web page: emscripten (3.1.6, with its prebuilt system libraries, so it
 # builds offline; it brings node, which runs the page's script in its
 # tests) and Chromium, which opens the page in the tests; the page's test
-# pictures are made with cjpeg, cwebp and ImageMagick.
+# pictures are made with cjpeg, cwebp and ImageMagick, and its package is
+# checked by lintian.
 web_pkgs=(
   emscripten chromium
-  libjpeg-turbo-progs webp imagemagick
+  libjpeg-turbo-progs webp imagemagick lintian
 )
 # The tests of all three builds, the benchmarks and the package checks
 # (cpack's Debian packages need file; zsh and fish run the completions;
