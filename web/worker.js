@@ -5,7 +5,7 @@
 //        { type: 'convert', id, look }
 //   out: { type: 'opened', width, height } | { type: 'refused', message }
 //        { type: 'progress', id, done, total }
-//        { type: 'converted', id, blob, inner, cause }
+//        { type: 'converted', id, blob, inner, readSeconds, cause }
 'use strict';
 
 // The tool's --max-pixels default: compressed pictures that claim more are
@@ -111,8 +111,15 @@ async function convert(id, look) {
   const module = await modulePromise;
   if (!picture) return;
   const pieces = [];
+  let reading = 0;  // ms spent copying rows out of the decoded picture
+  const timedRead = (y, x, count, rows) => {
+    const start = performance.now();
+    const rgba = readRgba(y, x, count, rows);
+    reading += performance.now() - start;
+    return rgba;
+  };
   const cause = module.convert(
-    { width: picture.width, height: picture.height, readRgba },
+    { width: picture.width, height: picture.height, readRgba: timedRead },
     look,
     (bytes) => pieces.push(bytes),
     (done, total) => postMessage({ type: 'progress', id, done, total }));
@@ -125,7 +132,8 @@ async function convert(id, look) {
     const start = page.indexOf('<pre>') + 5;
     inner = page.slice(start, page.lastIndexOf('</pre>')).replace(/^\r?\n/, '');
   }
-  postMessage({ type: 'converted', id, blob, inner, cause: cause && 'tessark: ' + picture.name + ': ' + cause });
+  postMessage({ type: 'converted', id, blob, inner, readSeconds: reading / 1000,
+                cause: cause && 'tessark: ' + picture.name + ': ' + cause });
 }
 
 // One message at a time, in order: a conversion waits for the picture
