@@ -199,7 +199,9 @@ async function main() {
     ];
     const table = [
       ['pattern.png', looks],
-      ['alpha.png', looks.slice(0, 2).concat([looks[4]])],
+      // Half-transparent pixels, one a character in 24-bit colour: the
+      // browser hands over their own samples, composited as the tool does.
+      ['alpha.png', looks.slice(0, 2).concat([looks[4], { color: true, mode: 'chars', colors: '24bit' }])],
       ['pattern.jpg', looks],
       ['pattern-420.jpg', [looks[0], looks[5]]],
       ['turned.jpg', [looks[0], looks[6]]],
