@@ -294,9 +294,14 @@ async function main() {
       const state = await setFile('big.jpg');
       const seconds = (Date.now() - start) / 1000;
       const tasks = await evaluate('window.__longTasks');
+      // The observer does see a task that long: one of 150 ms, on purpose.
+      await evaluate('setTimeout(() => { const start = performance.now(); while (performance.now() - start < 150); }, 0)');
+      await new Promise((r) => setTimeout(r, 200));
+      const seen = await evaluate('window.__longTasks.slice(' + tasks.length + ')');
       check(`a 4000 x 3000 photo converts (${seconds.toFixed(2)} s) with no main-thread task of 100 ms (longest ${Math.max(0, ...tasks).toFixed(0)} ms)`, () => {
         assert.strictEqual(state, 'shown');
         assert.ok(tasks.every((t) => t < 100), JSON.stringify(tasks));
+        assert.ok(seen.some((t) => t >= 150), `the observer missed a task of 150 ms: ${JSON.stringify(seen)}`);
       });
     }
 
