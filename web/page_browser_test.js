@@ -235,6 +235,61 @@ async function main() {
       }
     }
 
+    // A picture dropped on the page, and one pasted, are converted as one
+    // chosen with the file input is.
+    {
+      await setLook({ width: 40 });
+      const expected = toolBytes(file('pattern.webp'), { width: 40 });
+      const box = await evaluate('(() => { const r = document.getElementById("drop").getBoundingClientRect(); return { x: r.x + 20, y: r.y + 20 }; })()');
+      const data = { items: [], files: [file('pattern.webp')], dragOperationsMask: 1 };
+      await evaluate('document.documentElement.dataset.state = "working"');
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await send('Input.dispatchDragEvent', { type, x: box.x, y: box.y, data });
+      }
+      current = null;
+      const dropped = await settled();
+      const droppedText = dropped === 'shown' ? (await saved('save-txt')).bytes : Buffer.alloc(0);
+      check('a picture dropped on the page gives the tool\'s bytes', () => {
+        assert.strictEqual(dropped, 'shown');
+        sameBytes(droppedText, expected, 'the dropped picture\'s text');
+      });
+      const base64 = fs.readFileSync(file('alpha.gif')).toString('base64');
+      await evaluate(`(() => {
+        document.documentElement.dataset.state = 'working';
+        const bytes = Uint8Array.from(atob('${base64}'), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], 'alpha.gif', { type: 'image/gif' }));
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true }));
+      })()`);
+      const pasted = await settled();
+      const pastedText = pasted === 'shown' ? (await saved('save-txt')).bytes : Buffer.alloc(0);
+      check('a picture pasted into the page gives the tool\'s bytes', () => {
+        assert.strictEqual(pasted, 'shown');
+        sameBytes(pastedText, toolBytes(file('alpha.gif'), { width: 40 }), 'the pasted picture\'s text');
+      });
+    }
+
+    // Every control has a name for a screen reader, and all of them are
+    // reached with the Tab key.
+    {
+      const unnamed = await evaluate(`[...document.querySelectorAll('input, select, button')]
+        .filter((e) => !(e.labels && e.labels.length) && !e.textContent.trim() && !e.getAttribute('aria-label'))
+        .map((e) => e.id)`);
+      const reached = new Set();
+      await evaluate('document.activeElement && document.activeElement.blur()');
+      for (let i = 0; i < 40; ++i) {
+        await send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
+        await send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
+        reached.add(await evaluate('document.activeElement.id'));
+      }
+      const controls = await evaluate(`[...document.querySelectorAll('input, select, button')].filter((e) => !e.disabled).map((e) => e.id)`);
+      check('every control is labelled and reached with Tab', () => {
+        assert.deepStrictEqual(unnamed, []);
+        assert.deepStrictEqual(controls.filter((id) => !reached.has(id)), []);
+        assert.ok(reached.has('drop'), 'the picture cannot be reached to scroll it');
+      });
+    }
+
     // The screenshot's cells follow the picture: dark where it is dark,
     // red and blue where it is.
     for (const look of [{ width: 32, height: 16 }, { width: 32, height: 16, color: true, mode: 'cells', colors: '24bit' }]) {
