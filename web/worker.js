@@ -13,8 +13,7 @@
 const kMaxPixels = 2 ** 27;
 const kMaxSide = 2 ** 31 - 1;
 const modulePromise = TessarkModule();
-let picture = null;  // { bitmap, width, height, name }
-let band = null;     // the canvas that a band of rows is copied through
+let picture = null;  // { context, width, height, name }: the decoded picture on a canvas
 
 function be16(b, i) { return (b[i] << 8) | b[i + 1]; }
 function be32(b, i) { return ((b[i] << 24) >>> 0) + (b[i + 1] << 16) + (b[i + 2] << 8) + b[i + 3]; }
@@ -66,7 +65,6 @@ function sizeRefusal(size) {
 }
 
 async function open(file, name) {
-  if (picture) picture.bitmap.close();
   picture = null;
   const head = new Uint8Array(await file.slice(0, 1 << 18).arrayBuffer());
   const size = declaredSize(head);
@@ -88,23 +86,20 @@ async function open(file, name) {
     postMessage({ type: 'refused', message: 'tessark: ' + name + ': not a picture this browser can decode' });
     return;
   }
-  picture = { bitmap, width: bitmap.width, height: bitmap.height, name };
-  postMessage({ type: 'opened', width: bitmap.width, height: bitmap.height });
+  // Once on a canvas, each conversion copies its rows straight out of it.
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  context.globalCompositeOperation = 'copy';
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  picture = { context, width: canvas.width, height: canvas.height, name };
+  postMessage({ type: 'opened', width: canvas.width, height: canvas.height });
 }
 
-// RGBA bytes of pixels x .. x + count - 1 of rows y .. y + rows - 1, copied
-// out of the decoded picture through a canvas of one band.
+// RGBA bytes of pixels x .. x + count - 1 of rows y .. y + rows - 1 of
+// the decoded picture.
 function readRgba(y, x, count, rows) {
-  if (!band || band.canvas.width < count || band.canvas.height < rows) {
-    const canvas = new OffscreenCanvas(Math.max(count, band ? band.canvas.width : 1),
-                                       Math.max(rows, band ? band.canvas.height : 1));
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    context.imageSmoothingEnabled = false;
-    context.globalCompositeOperation = 'copy';
-    band = { canvas, context };
-  }
-  band.context.drawImage(picture.bitmap, x, y, count, rows, 0, 0, count, rows);
-  return band.context.getImageData(0, 0, count, rows).data;
+  return picture.context.getImageData(x, y, count, rows).data;
 }
 
 async function convert(id, look) {
