@@ -12,7 +12,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Chromium } = require('./chromium.js');
-const { pattern, quarters, png, claimingPng, readPng } = require('./test_pictures.js');
+const { pattern, quarters, png, bmp, wideProfile, claimingPng, readPng } = require('./test_pictures.js');
 const { toolArguments, commandLine } = require('./look.js');
 
 const [pageFile, tool] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -45,6 +45,11 @@ function makePictures() {
   fs.writeFileSync(file('pattern.ppm'), ppm(colours));
   run('cjpeg', ['-quality', '90', '-sample', '1x1', '-outfile', file('pattern.jpg'), file('pattern.ppm')]);
   run('cjpeg', ['-quality', '85', '-outfile', file('pattern-420.jpg'), file('pattern.ppm')]);
+  // With a colour profile of wide primaries, which neither the tool nor
+  // the page applies.
+  fs.writeFileSync(file('wide.icc'), wideProfile());
+  run('cjpeg', ['-quality', '90', '-icc', file('wide.icc'), '-outfile', file('profiled.jpg'), file('pattern.ppm')]);
+  fs.writeFileSync(file('pattern.bmp'), bmp(colours));
   run('cwebp', ['-quiet', '-lossless', file('alpha.png'), '-o', file('alpha.webp')]);
   run('cwebp', ['-quiet', '-q', '80', file('pattern.png'), '-o', file('pattern.webp')]);
   run('/usr/bin/convert', [file('alpha.png'), file('alpha.gif')]);
@@ -204,6 +209,8 @@ async function main() {
       ['alpha.png', looks.slice(0, 2).concat([looks[4], { color: true, mode: 'chars', colors: '24bit' }])],
       ['pattern.jpg', looks],
       ['pattern-420.jpg', [looks[0], looks[5]]],
+      ['profiled.jpg', [looks[4], { color: true, mode: 'cells', colors: '24bit' }]],
+      ['pattern.bmp', [looks[0], looks[4], looks[6]]],
       ['turned.jpg', [looks[0], looks[6]]],
       ['alpha.gif', looks.slice(0, 2).concat([looks[5]])],
       ['pattern.webp', [looks[0], looks[4]]],
@@ -233,6 +240,30 @@ async function main() {
           sameBytes(html.bytes, toolBytes(file(name), { ...look, html: true }), 'the saved page');
         });
       }
+    }
+
+    // The profiled JPEG's profile does change its pixels where a browser
+    // applies it: what the page asks the browser not to do.
+    {
+      await setFile('profiled.jpg');
+      const differing = await evaluate(`(async () => {
+        const file = document.getElementById('file').files[0];
+        const pixels = async (options) => {
+          const bitmap = await createImageBitmap(file, options);
+          const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const context = canvas.getContext('2d');
+          context.drawImage(bitmap, 0, 0);
+          return context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        };
+        const own = await pixels({ colorSpaceConversion: 'none' });
+        const converted = await pixels({});
+        let differ = 0;
+        for (let i = 0; i < own.length; ++i) if (i % 4 !== 3 && own[i] !== converted[i]) ++differ;
+        return differ / (own.length * 3 / 4);
+      })()`);
+      check(`the profile changes ${(differing * 100).toFixed(0)} % of the JPEG's values where a browser applies it`, () => {
+        assert.ok(differing > 0.5, String(differing));
+      });
     }
 
     // A picture dropped on the page, and one pasted, are converted as one

@@ -137,6 +137,91 @@ function readPng(file) {
   return { width, height, rgba };
 }
 
+// The picture, opaque, as a 24-bit Windows BMP file (bottom row first).
+function bmp(picture) {
+  const { width, height, rgba } = picture;
+  const stride = (width * 3 + 3) & ~3;
+  const file = Buffer.alloc(54 + stride * height);
+  file.write('BM', 0, 'latin1');
+  file.writeUInt32LE(file.length, 2);
+  file.writeUInt32LE(54, 10);
+  file.writeUInt32LE(40, 14);
+  file.writeInt32LE(width, 18);
+  file.writeInt32LE(height, 22);
+  file.writeUInt16LE(1, 26);
+  file.writeUInt16LE(24, 28);
+  for (let y = 0; y < height; ++y) {
+    const row = 54 + (height - 1 - y) * stride;
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 4;
+      file.set([rgba[i + 2], rgba[i + 1], rgba[i]], row + x * 3);
+    }
+  }
+  return file;
+}
+
+// An ICC profile (version 2, RGB to XYZ by a matrix and gamma curves) of
+// wide primaries, Adobe RGB's: a browser that applies it changes most of
+// a picture's values.
+function wideProfile() {
+  const s15 = (v) => Math.round(v * 65536);
+  const xyz = (x, y, z) => {
+    const b = Buffer.alloc(20);
+    b.write('XYZ ', 0, 'latin1');
+    b.writeInt32BE(s15(x), 8);
+    b.writeInt32BE(s15(y), 12);
+    b.writeInt32BE(s15(z), 16);
+    return b;
+  };
+  const curve = () => {
+    const b = Buffer.alloc(14);
+    b.write('curv', 0, 'latin1');
+    b.writeUInt32BE(1, 8);
+    b.writeUInt16BE(Math.round(2.2 * 256), 12);
+    return b;
+  };
+  const text = (t) => {
+    const b = Buffer.alloc(12 + t.length + 1);
+    b.write('desc', 0, 'latin1');
+    b.writeUInt32BE(t.length + 1, 8);
+    b.write(t, 12, 'latin1');
+    return Buffer.concat([b, Buffer.alloc(79)]);  // no Unicode or Script descriptions
+  };
+  const copyright = (t) => Buffer.concat([Buffer.from('text\0\0\0\0', 'latin1'), Buffer.from(t + '\0', 'latin1')]);
+  const tags = [
+    ['desc', text('wide test primaries')],
+    ['cprt', copyright('no copyright')],
+    ['wtpt', xyz(0.9642, 1.0, 0.8249)],
+    ['rXYZ', xyz(0.6097, 0.3111, 0.0195)],
+    ['gXYZ', xyz(0.2053, 0.6257, 0.0609)],
+    ['bXYZ', xyz(0.1492, 0.0632, 0.7446)],
+    ['rTRC', curve()],
+    ['gTRC', curve()],
+    ['bTRC', curve()],
+  ];
+  const pad = (b) => Buffer.concat([b, Buffer.alloc((4 - (b.length % 4)) % 4)]);
+  let offset = 128 + 4 + tags.length * 12;
+  const table = Buffer.alloc(4 + tags.length * 12);
+  table.writeUInt32BE(tags.length, 0);
+  const bodies = [];
+  tags.forEach(([sig, body], i) => {
+    table.write(sig, 4 + i * 12, 'latin1');
+    table.writeUInt32BE(offset, 8 + i * 12);
+    table.writeUInt32BE(body.length, 12 + i * 12);
+    bodies.push(pad(body));
+    offset += pad(body).length;
+  });
+  const header = Buffer.alloc(128);
+  header.writeUInt32BE(offset, 0);
+  header.writeUInt32BE(0x02100000, 8);
+  header.write('mntrRGB XYZ ', 12, 'latin1');
+  header.write('acsp', 36, 'latin1');
+  header.writeInt32BE(s15(0.9642), 68);
+  header.writeInt32BE(s15(1.0), 72);
+  header.writeInt32BE(s15(0.8249), 76);
+  return Buffer.concat([header, table, ...bodies]);
+}
+
 // Four quarters: black, white (top); red, blue (bottom).
 function quarters(width, height) {
   const rgba = new Uint8Array(width * height * 4);
@@ -150,4 +235,4 @@ function quarters(width, height) {
   return { width, height, rgba };
 }
 
-module.exports = { pattern, quarters, png, claimingPng, readPng };
+module.exports = { pattern, quarters, png, bmp, wideProfile, claimingPng, readPng };
