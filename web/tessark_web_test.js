@@ -122,6 +122,27 @@ async function main() {
       }
     }
 
+    // A picture of 48 MB of RGBA, in the tool's look for a terminal of 120
+    // columns: the heap keeps its first 16 MiB, since the picture goes in
+    // a band at a time.
+    {
+      const big = pattern(4000, 3000, false);
+      const file = path.join(dir, 'big.png');
+      fs.writeFileSync(file, png(big));
+      const look = { width: 120 };
+      const out = path.join(dir, 'out');
+      childProcess.spawnSync(tool, [...toolArguments(look), '-o', out, file]);
+      const page = convertInPage(module, big, { ...look, title: 'big.png' });
+      const heap = module.HEAPU8.length;
+      if (page.cause === null && page.text.equals(fs.readFileSync(out)) && heap <= 16 << 20) {
+        console.log(`ok big.png ${toolArguments(look).join(' ')}, the heap at ${heap >> 20} MiB`);
+        ++passed;
+      } else {
+        console.log(`FAIL big.png: ${page.cause}, the heap at ${heap} bytes`);
+        ++failed;
+      }
+    }
+
     // What the tool refuses, the page refuses in the same words.
     const picture = pattern(8, 8, false);
     const refusals = [
