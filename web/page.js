@@ -137,6 +137,17 @@
     });
   }
 
+  // Only the fields that the chosen size and colour use can be changed:
+  // the aspect counts where a side is found from the other (the tool
+  // refuses it with both sides given), the colours only with a colour.
+  function syncFields() {
+    const size = $('size').value;
+    $('columns').disabled = !(size === 'width' || size === 'both');
+    $('lines').disabled = !(size === 'height' || size === 'both');
+    $('aspect').disabled = size === 'both' || size === 'pixels';
+    $('colors').disabled = !$('mode').value;
+  }
+
   let timer = 0;
   function refreshSoon() {
     clearTimeout(timer);
@@ -194,6 +205,7 @@
 
   $('file').addEventListener('change', () => open($('file').files[0]));
   form.addEventListener('input', (event) => {
+    syncFields();
     if (event.target.id !== 'file') refreshSoon();
   });
   form.addEventListener('submit', (event) => event.preventDefault());
@@ -243,5 +255,6 @@
     convert(look, (message) => save(message.blob, outputName('.txt')));
   });
 
+  syncFields();
   setState('idle', 'No picture yet.');
 })();
