@@ -8,12 +8,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/char_map.h"
@@ -165,19 +167,32 @@ PictureSize OutputSizeOf(PictureSize picture, const PageLook& look) {
   return ScaledSize(picture, request);
 }
 
-// The tool's refusals of a look that it would not take on its command line.
+// A number as a person writes it: 20, 1.5.
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The tool's refusals of a look that it would not take on its command line,
+// in its words.
 std::string CheckLook(const PageLook& look) {
   if (look.ramp.size() < 2) return "--ramp: a ramp needs at least two characters";
   for (char c : look.ramp) {
     if (c < 0x20 || c > 0x7E) return "--ramp: a ramp takes printable ASCII characters only";
   }
   if (!(look.tone.gamma >= 0.1 && look.tone.gamma <= 10.0)) {
-    return "--gamma: " + std::to_string(look.tone.gamma) + " is not a number from 0.1 to 10";
+    return "--gamma: " + NumberText(look.tone.gamma) + " is not a number from 0.1 to 10";
   }
-  if (!(look.aspect > 0) || !(look.aspect < 1e6)) return "--aspect: must be a positive number";
-  for (const std::optional<std::int32_t>& side : {look.width, look.height}) {
+  if (!(look.aspect >= 0.1 && look.aspect <= 10.0)) {
+    return "--aspect: " + NumberText(look.aspect) + " is not in the range 0.1 to 10";
+  }
+  const std::pair<const char*, std::optional<std::int32_t>> sides[] = {{"--width", look.width},
+                                                                       {"--height", look.height}};
+  for (const auto& [name, side] : sides) {
     if (side && (*side < 1 || *side > kMaxScaledSide)) {
-      return "--width and --height take 1 to " + std::to_string(kMaxScaledSide);
+      return std::string(name) + ": " + std::to_string(*side) + " is not in the range 1 to " +
+             std::to_string(kMaxScaledSide);
     }
   }
   return {};

@@ -143,20 +143,25 @@ async function main() {
       }
     }
 
-    // What the tool refuses, the page refuses in the same words.
+    // What the tool refuses on its command line, the page refuses in the
+    // same words, and writes nothing.
     const picture = pattern(8, 8, false);
-    const refusals = [
-      [{ ramp: '#' }, '--ramp: a ramp needs at least two characters'],
-      [{ ramp: 'ab\u00e9' }, '--ramp: a ramp takes printable ASCII characters only'],
-      [{ gamma: 20 }, '--gamma: 20.000000 is not a number from 0.1 to 10'],
+    const file = path.join(dir, 'small.png');
+    fs.writeFileSync(file, png(picture));
+    const refused = [
+      { ramp: '#' }, { ramp: 'ab\u00e9' }, { gamma: 20 }, { aspect: 0.05, width: 4 },
+      { width: 2000000 }, { height: -3 },
     ];
-    for (const [look, words] of refusals) {
+    for (const look of refused) {
+      const run = childProcess.spawnSync(tool, [...toolArguments(look), file], { encoding: 'utf8' });
+      const words = run.stderr.split('\n')[0].replace(/^tessark: /, '');
       const page = convertInPage(module, picture, look);
-      if (page.cause === words && page.text.length === 0) {
+      if (run.status === 2 && page.cause === words && page.text.length === 0) {
         console.log(`ok refused ${JSON.stringify(look)}: ${words}`);
         ++passed;
       } else {
-        console.log(`FAIL ${JSON.stringify(look)}: ${JSON.stringify(page.cause)}, ${page.text.length} bytes`);
+        console.log(`FAIL ${JSON.stringify(look)}: the page says ${JSON.stringify(page.cause)} ` +
+                    `(${page.text.length} bytes), the tool ${JSON.stringify(run.stderr)}`);
         ++failed;
       }
     }
