@@ -242,6 +242,18 @@ async function main() {
       }
     }
 
+    // A ramp the tool refuses is refused in its words.
+    {
+      const look = { width: 40, ramp: '#' };
+      const tool2 = childProcess.spawnSync(tool, [...toolArguments(look), file('pattern.png')], { encoding: 'utf8' });
+      const state = await setLook(look);
+      const status = await evaluate('document.getElementById("status").textContent');
+      check('a ramp of one character is refused as the tool refuses it', () => {
+        assert.strictEqual(state, 'refused');
+        assert.strictEqual(status, tool2.stderr.split('\n')[0]);
+      });
+    }
+
     // The profiled JPEG's profile does change its pixels where a browser
     // applies it: what the page asks the browser not to do.
     {

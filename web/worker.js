@@ -127,8 +127,11 @@ async function convert(id, look) {
     const start = page.indexOf('<pre>') + 5;
     inner = page.slice(start, page.lastIndexOf('</pre>')).replace(/^\r?\n/, '');
   }
-  postMessage({ type: 'converted', id, blob, inner, readSeconds: reading / 1000,
-                cause: cause && 'tessark: ' + picture.name + ': ' + cause });
+  // As the tool words it: an option it refuses names the option, any
+  // other failure the file.
+  const failure = cause && (cause.startsWith('--') ? 'tessark: ' + cause
+                                                   : 'tessark: ' + picture.name + ': ' + cause);
+  postMessage({ type: 'converted', id, blob, inner, readSeconds: reading / 1000, cause: failure });
 }
 
 // One message at a time, in order: a conversion waits for the picture
