@@ -9,6 +9,8 @@
   const output = $('drop');
   const status = $('status');
   const progress = $('progress');
+  // The most of the tool's page that is shown here.
+  const kMostShownBytes = 4 << 20;
   const worker = new Worker(URL.createObjectURL(
     new Blob([$('worker-source').textContent], { type: 'text/javascript' })));
 
@@ -122,18 +124,23 @@
       if (message.id !== current) return;
       shapeCells(aspect);
       pre.classList.toggle('inverted', look.invert);
-      pre.innerHTML = message.inner;
+      // A text too big for the page to lay out in one go (a big picture at
+      // a character a pixel) is only saved: putting it in would freeze the
+      // page for seconds.
+      const fits = message.inner.length <= kMostShownBytes;
+      pre.innerHTML = fits ? message.inner : '';
       shown = { look, blob: message.blob };
-      const lines = pre.textContent.split('\n').length - 1;
-      const columns = lines > 0 ? pre.textContent.indexOf('\n') : 0;
+      const { lines, columns } = message;
       $('command').textContent = 'Saved as .txt, it has the bytes of: ' +
         TessarkLook.commandLine({ ...look, html: false }, picture.name) +
         ' (as .html, with --html)';
-      for (const id of ['copy', 'save-txt', 'save-html']) $(id).disabled = false;
+      for (const id of ['save-txt', 'save-html']) $(id).disabled = false;
+      $('copy').disabled = !fits;
       document.documentElement.dataset.shown = String(++shownCount);
       if (refreshWaiting) return;
       setState('shown', picture.name + ': ' + picture.width + ' x ' + picture.height +
-               ' pixels, as ' + columns + ' x ' + lines + ' characters.');
+               ' pixels, as ' + columns + ' x ' + lines + ' characters' +
+               (fits ? '.' : ': too many to show here; save them as .txt or .html.'));
     });
   }
 

@@ -403,6 +403,22 @@ async function main() {
       });
     }
 
+    // The same photo at a character a pixel: too much text to lay out, so
+    // it is saved, not shown, and the page does not freeze.
+    {
+      await evaluate('window.__longTasks.length = 0');
+      const state = await setLook({});
+      const tasks = await evaluate('window.__longTasks');
+      const status = await evaluate('document.getElementById("status").textContent');
+      const txt = state === 'shown' ? (await saved('save-txt')).bytes : Buffer.alloc(0);
+      check(`a 4000 x 3000 photo at a character a pixel is saved, not shown (longest task ${Math.max(0, ...tasks).toFixed(0)} ms)`, () => {
+        assert.strictEqual(state, 'shown');
+        assert.ok(status.includes('4000 x 3000 characters: too many to show here'), status);
+        assert.ok(tasks.every((t) => t < 100), JSON.stringify(tasks));
+        sameBytes(txt, toolBytes(file('big.jpg'), {}), 'the saved text');
+      });
+    }
+
     // Dark page colours: the page chooses --invert, and says so.
     {
       await send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: 'dark' }] });

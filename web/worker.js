@@ -5,7 +5,7 @@
 //        { type: 'convert', id, look }
 //   out: { type: 'opened', width, height } | { type: 'refused', message }
 //        { type: 'progress', id, done, total }
-//        { type: 'converted', id, blob, inner, readSeconds, cause }
+//        { type: 'converted', id, blob, inner, lines, columns, readSeconds, cause }
 'use strict';
 
 // The tool's --max-pixels default: compressed pictures that claim more are
@@ -127,11 +127,20 @@ async function convert(id, look) {
     const start = page.indexOf('<pre>') + 5;
     inner = page.slice(start, page.lastIndexOf('</pre>')).replace(/^\r?\n/, '');
   }
+  // The text's size in characters: its lines, and the characters of its
+  // first line without the page's markup (an escaped character is one).
+  let lines = 0, columns = 0;
+  if (inner) {
+    for (let i = inner.indexOf('\n'); i >= 0; i = inner.indexOf('\n', i + 1)) ++lines;
+    const first = inner.slice(0, inner.search(/\r?\n/));
+    columns = first.replace(/<[^>]*>/g, '').replace(/&[#a-z0-9]+;/g, '&').length;
+  }
   // As the tool words it: an option it refuses names the option, any
   // other failure the file.
   const failure = cause && (cause.startsWith('--') ? 'tessark: ' + cause
                                                    : 'tessark: ' + picture.name + ': ' + cause);
-  postMessage({ type: 'converted', id, blob, inner, readSeconds: reading / 1000, cause: failure });
+  postMessage({ type: 'converted', id, blob, inner, lines, columns, readSeconds: reading / 1000,
+                cause: failure });
 }
 
 // One message at a time, in order: a conversion waits for the picture
