@@ -242,6 +242,19 @@ async function main() {
       }
     }
 
+    // Copy puts the shown text on the clipboard.
+    {
+      await send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'] }).catch(() => {});
+      await setLook({ width: 30 });
+      await setFile('pattern.png');
+      await send('Page.bringToFront', {});
+      await evaluate('document.getElementById("copy").click()');
+      await new Promise((r) => setTimeout(r, 300));
+      const copied = await evaluate('navigator.clipboard.readText().catch((e) => "unreadable: " + e)');
+      const expected = toolBytes(file('pattern.png'), { width: 30, lf: true }).toString('latin1');
+      check('copy puts the picture\'s text on the clipboard', () => assert.strictEqual(copied, expected));
+    }
+
     // A ramp the tool refuses is refused in its words.
     {
       const look = { width: 40, ramp: '#' };
