@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/convert.h"
 #include "core/output_buffer.h"
-#include "core/picture_writer.h"
 #include "core/row_source.h"
 #include "core/scale.h"
 #include "input/decode_options.h"
@@ -21,45 +21,43 @@ namespace {
 
 class MemoryRows final : public RowSource {
  public:
-  explicit MemoryRows(const RowSource& source)
+  explicit MemoryRows(RowSource& source)
       : width_(source.width()), height_(source.height()),
         pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
     for (std::int32_t y = 0; y < height_; ++y) source.ReadRow(y, Row(y));
   }
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     const RgbColor* row = Row(y);
     std::copy(row, row + width_, out);
   }
 
  private:
-  RgbColor* Row(std::int32_t y) const {
-    return const_cast<RgbColor*>(pixels_.data()) +
-           static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  RgbColor* Row(std::int32_t y) {
+    return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
   std::int32_t width_;
   std::int32_t height_;
   std::vector<RgbColor> pixels_;
 };
 
-double BestSeconds(const RowSource& picture, std::optional<std::int32_t> columns, bool blocks) {
+// As the page converts: through the front door, on one thread.
+double BestSeconds(RowSource& picture, std::optional<std::int32_t> columns, bool blocks) {
   double best = 1e9;
   for (int run = 0; run < 5; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    const PictureSize whole{picture.width(), picture.height()};
-    const double aspect = blocks ? 1.0 : 2.0;
-    const PictureSize size = ScaledSize(whole, {columns, std::nullopt, aspect});
-    std::unique_ptr<AreaAverageRows> scaled;
-    if (size != whole) scaled = std::make_unique<AreaAverageRows>(picture, size);
-    const RowSource& rows = scaled ? *scaled : picture;
     PictureStyle style;
-    style.color = blocks;
-    style.mode = ColorMode::kBlocks;
+    if (blocks) style.color = ColorStyle{ColorMode::kBlocks, ColorDepth::k24Bit};
+    PictureLook look;
+    look.size = LookSize({picture.width(), picture.height()}, {columns, std::nullopt, 2.0},
+                         std::nullopt, PixelRowsPerLine(style.color));
+    LookRows rows(picture, look);
     CountingSink sink;
-    OutputBuffer out(sink);
-    WritePicture(rows, style, out);
-    out.Flush();
+    TextOutput output(sink);
+    ConvertOptions options;
+    options.threads = 1;
+    ConvertPicture(rows, style, output, options);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
@@ -76,7 +74,7 @@ int main(int argc, char** argv) {
   }
   const std::unique_ptr<ByteSource> file = OpenInputFile(argv[1]);
   const std::unique_ptr<RowSource> decoded = OpenPictureRows(*file, DecodeOptions{});
-  const MemoryRows picture(*decoded);
+  MemoryRows picture(*decoded);
   std::printf("native, one thread, %d x %d from memory:\n", picture.width(), picture.height());
   std::printf("  120 columns: %.3f s\n", BestSeconds(picture, 120, false));
   std::printf("  half blocks at its own width: %.3f s\n", BestSeconds(picture, std::nullopt, true));

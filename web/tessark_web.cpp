@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "core/char_map.h"
+#include "core/convert.h"
 #include "core/output_buffer.h"
 #include "core/palette.h"
-#include "core/picture_writer.h"
+#include "core/picture_style.h"
 #include "core/row_source.h"
 #include "core/scale.h"
 #include "core/tone.h"
@@ -64,9 +65,8 @@ class PageRows final : public RowSource {
   }
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override { ReadRowPart(y, 0, width_, out); }
-  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
-                   RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override { ReadRowPart(y, 0, width_, out); }
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) override {
     const std::uint8_t* rgba = nullptr;
     if (band_rows_ > 0) {
       if (y < band_first_ || y >= band_first_ + band_count_) LoadBand(y);
@@ -86,7 +86,7 @@ class PageRows final : public RowSource {
   }
 
  private:
-  void LoadBand(std::int32_t y) const {
+  void LoadBand(std::int32_t y) {
     band_first_ = y;
     band_count_ = std::min(band_rows_, height_ - y);
     band_.resize(4 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(band_count_));
@@ -97,9 +97,9 @@ class PageRows final : public RowSource {
   std::int32_t height_;
   RgbColor background_;
   std::int32_t band_rows_;
-  mutable std::vector<std::uint8_t> band_;
-  mutable std::int32_t band_first_ = 0;
-  mutable std::int32_t band_count_ = 0;
+  std::vector<std::uint8_t> band_;
+  std::int32_t band_first_ = 0;
+  std::int32_t band_count_ = 0;
 };
 
 class ScriptSink final : public ByteSink {
@@ -109,19 +109,19 @@ class ScriptSink final : public ByteSink {
 
 // Tells the script how far the writer has got, about a hundred times a
 // picture.
-class ProgressReport final : public RowObserver {
+class ProgressReport {
  public:
   explicit ProgressReport(std::int32_t total)
       : total_(total), step_(std::max<std::int32_t>(1, total / 100)) {}
-  void RowWritten(std::int32_t y, const RgbColor*, std::int32_t) override {
-    if (y != last_ && ((y + 1) % step_ == 0 || y + 1 == total_)) tessark_js_progress(y + 1, total_);
-    last_ = y;
+  void RowsDone(std::int32_t done) {
+    if (done != last_ && (done % step_ == 0 || done == total_)) tessark_js_progress(done, total_);
+    last_ = done;
   }
 
  private:
   std::int32_t total_;
   std::int32_t step_;
-  std::int32_t last_ = -1;
+  std::int32_t last_ = 0;
 };
 
 // The look as the tool's options give it.
@@ -146,25 +146,16 @@ struct PageLook {
 // the tool's for a file (cli/look.h).
 constexpr PictureSize kFitBox{80, 24};
 
-// The size of the picture that goes out, as the tool finds it for a file
-// (cli/look.cpp's OutputSize): as it is, scaled as -w and -H ask, or
-// fitted to the box; a line of half blocks takes two pixel rows.
-PictureSize OutputSizeOf(PictureSize picture, const PageLook& look) {
-  const bool blocks = look.color && look.mode == ColorMode::kBlocks;
-  const int rows_per_line = blocks ? 2 : 1;
-  const double aspect = look.aspect / rows_per_line;
+// The size of the picture that goes out, as the tool finds it for a file:
+// as it is, scaled as -w and -H ask, or fitted to the box.
+PictureSize OutputSizeOf(PictureSize picture, const PageLook& look, int rows_per_line) {
+  std::optional<PictureSize> box;
   if (look.fit) {
-    PictureSize box = kFitBox;
-    if (look.width) box.width = *look.width;
-    if (look.height) box.height = *look.height;
-    box.height *= rows_per_line;
-    const PictureSize size = FitSize(picture, box, aspect);
-    return ScaledSize(picture, {size.width, size.height, aspect});
+    box = kFitBox;
+    if (look.width) box->width = *look.width;
+    if (look.height) box->height = *look.height;
   }
-  if (!look.width && !look.height) return picture;
-  ScaleRequest request{look.width, look.height, aspect};
-  if (request.height) *request.height *= rows_per_line;
-  return ScaledSize(picture, request);
+  return LookSize(picture, {look.width, look.height, look.aspect}, box, rows_per_line);
 }
 
 // A number as a person writes it: 20, 1.5.
@@ -203,31 +194,25 @@ void Convert(std::int32_t width, std::int32_t height, const PageLook& look) {
   // out blank: white, or black when the ramp is inverted.
   const RgbColor background = look.invert ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
   PageRows picture(width, height, background);
-  const PictureSize whole{width, height};
-  const PictureSize size = OutputSizeOf(whole, look);
-  std::unique_ptr<AreaAverageRows> scaled;
-  if (size != whole && size.width > 0 && size.height > 0) {
-    scaled = std::make_unique<AreaAverageRows>(picture, size);
-  }
-  const RowSource* rows = scaled ? static_cast<const RowSource*>(scaled.get()) : &picture;
-  std::unique_ptr<ToneRows> toned;
-  if (look.tone.active()) {
-    toned = std::make_unique<ToneRows>(*rows, MakeToneTable(*rows, look.tone));
-    rows = toned.get();
-  }
-  const PictureStyle style{CharMap(look.ramp, look.invert),
-                           look.lf ? LineEnd::kLf : LineEnd::kCrLf,
-                           look.color,
-                           look.html,
-                           look.title,
-                           look.mode,
-                           look.depth,
-                           look.dither};
+  PictureStyle style;
+  style.map = CharMap(look.ramp, look.invert);
+  style.line_end = look.lf ? LineEnd::kLf : LineEnd::kCrLf;
+  if (look.color) style.color = ColorStyle{look.mode, look.depth};
+  style.html = look.html;
+  style.title = look.title;
+  style.dither = look.dither;
+  PictureLook steps;
+  steps.size = OutputSizeOf({width, height}, look, PixelRowsPerLine(style.color));
+  steps.tone = look.tone;
+  LookRows rows(picture, steps);
   ScriptSink sink;
-  OutputBuffer out(sink);
-  ProgressReport progress(rows->height());
-  WritePicture(*rows, style, out, {&progress});
-  out.Flush();
+  TextOutput output(sink);
+  ProgressReport progress(rows.rows().height());
+  // The page has one thread: no writer may try to start another.
+  ConvertOptions options;
+  options.threads = 1;
+  options.observers.progress = [&progress](std::int32_t done) { progress.RowsDone(done); };
+  ConvertPicture(rows, style, output, options);
 }
 
 // The text of the last failure, kept for the script to read.
