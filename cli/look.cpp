@@ -73,10 +73,10 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
                   rows_per_line);
 }
 
-PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
-                     std::string title) {
+PictureStyle StyleOf(const Options& options, const LookEnvironment& env, const CharMap& map,
+                     bool to_stdout, std::string title) {
   PictureStyle style;
-  style.map = CharMap(options.ramp, options.invert);
+  style.map = map;
   style.line_end = options.lf ? LineEnd::kLf : LineEnd::kCrLf;
   if (ColorOn(options.color, env, to_stdout)) {
     style.color = ColorStyle{options.color_mode, DepthOf(options, env)};
