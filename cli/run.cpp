@@ -19,6 +19,7 @@
 #include "cli/refusal.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
 #include "core/convert.h"
 #include "core/output_buffer.h"
 #include "core/work_queue.h"
@@ -107,6 +108,7 @@ class Converter {
   explicit Converter(const Options& options)
       : options_(options),
         env_(LookEnvironment::OfThisProcess()),
+        map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
@@ -241,7 +243,7 @@ class Converter {
           from_stdin ? OpenStandardInput() : OpenInputFile(file);
       if (target) RefuseOwnInput(name, from_stdin, file, *target);
       const PictureStyle style = StyleOf(
-          options_, env_, to_stdout,
+          options_, env_, map_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
       // The look follows the picture's own size, which a decoder that
       // shrinks the picture is told first: the text is the same size
@@ -315,6 +317,7 @@ class Converter {
 
   const Options& options_;
   LookEnvironment env_;
+  CharMap map_;
   Progress progress_;
   std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
   bool batch_ = false;                          // files converted on several threads
