@@ -274,7 +274,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
       ->check(CLI::Range(1u, kMaxJobs));
   app.add_option("--max-pixels", o.max_pixels,
                  "Refuse compressed pictures of more than N pixels (default " +
-                     std::to_string(kDefaultMaxPixels) + ")")
+                     std::to_string(kToolMaxPixels) + ")")
       ->type_name("N")
       ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
   app.add_flag("--no-orient", o.no_orient,
