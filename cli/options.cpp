@@ -282,7 +282,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                "says it was taken turned");
   app.add_flag("--exact-scale", o.exact_scale,
                "Scale from the whole decoded picture, never from one the decoder shrinks "
-               "(JPEG), for the bytes of earlier versions");
+               "(JPEG, WebP), for the bytes of earlier versions");
 }
 
 }  // namespace
