@@ -674,7 +674,8 @@ TEST_F(ToolTest, JpegScaledDownIsDecodedShrunkUnlessExactScaleIsAsked) {
   EXPECT_EQ(run({"--exact-scale"}, "photo.jpg"), run({}, "whole.bmp"));
   EXPECT_NE(run({"--color", "--colors=24bit", "--exact-scale"}, "photo.jpg"),
             run({"--color", "--colors=24bit"}, "photo.jpg"));
-  EXPECT_EQ(RunTool(dir_, {"-o", "-", "photo.jpg"}).out, RunTool(dir_, {"-o", "-", "whole.bmp"}).out);
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "photo.jpg"}).out,
+            RunTool(dir_, {"-o", "-", "whole.bmp"}).out);
 }
 
 TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
@@ -886,10 +887,9 @@ TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
     photo.height = 12240;
     photo.quality = 75;
     photo.samples = [](std::uint32_t x, std::uint32_t y) {
-      return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x / 64 % 256),
-                                          static_cast<std::uint16_t>(y / 48 % 256),
-                                          static_cast<std::uint16_t>((x / 512 + y / 512) % 2 * 200),
-                                          0};
+      return std::array<std::uint16_t, 4>{
+          static_cast<std::uint16_t>(x / 64 % 256), static_cast<std::uint16_t>(y / 48 % 256),
+          static_cast<std::uint16_t>((x / 512 + y / 512) % 2 * 200), 0};
     };
     WriteAll(dir_ / "upright.jpg", EncodeJpeg(photo));
     photo.exif = ExifWithOrientation(6);
@@ -956,11 +956,13 @@ TEST_F(ToolTest, TinyFilesClaimingLargePicturesAreRefusedInAFewMegabytes) {
   std::string lossless = std::string("\x2F") +
                          LittleEndian32((kSide - 1) | (kSide - 1) << 14 | 1U << 28) +
                          std::string(16, '\0');
-  std::string chunk = "VP8L" + LittleEndian32(static_cast<std::uint32_t>(lossless.size())) + lossless;
+  std::string chunk =
+      "VP8L" + LittleEndian32(static_cast<std::uint32_t>(lossless.size())) + lossless;
   const std::string webp =
       "RIFF" + LittleEndian32(static_cast<std::uint32_t>(4 + chunk.size())) + "WEBP" + chunk;
   ASSERT_EQ(webp.size(), 41U);
-  const std::string ihdr = BigEndian32(kSide) + BigEndian32(kSide) + std::string("\x10\x06\0\0\x01", 5);
+  const std::string ihdr =
+      BigEndian32(kSide) + BigEndian32(kSide) + std::string("\x10\x06\0\0\x01", 5);
   // The start of a zlib stream of zero bytes, cut short.
   const std::string idat("\x78\x9C\x63\x60\xA0\x3D\x00\x00\x00\x40\x00\x01", 12);
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) +

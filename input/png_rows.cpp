@@ -221,9 +221,9 @@ class PngRows final : public RowSource {
   std::unique_ptr<spng_ctx, ContextFree> ctx_;
   spng_ihdr ihdr_{};
   std::int32_t next_row_ = 0;
-  DecodeBuffer image_;  // the row being read, or the interlaced picture
-  bool opaque_ = false;  // decoded as RGB, nothing to composite
-  std::vector<RgbColor> palette_;    // already over the background
+  DecodeBuffer image_;             // the row being read, or the interlaced picture
+  bool opaque_ = false;            // decoded as RGB, nothing to composite
+  std::vector<RgbColor> palette_;  // already over the background
 };
 
 }  // namespace

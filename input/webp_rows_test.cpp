@@ -106,8 +106,8 @@ TEST(WebpRows, ShrinksStillPicturesWhileDecodingAsTheScaledSizeAllows) {
       return c.scaled;
     };
     const DecodedRows rows = OpenWebpRows(source, options);
-    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " to "
-                                    << c.scaled.width << " x " << c.scaled.height);
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " to " << c.scaled.width
+                                    << " x " << c.scaled.height);
     EXPECT_EQ(told, c.orientation == 6 ? (PictureSize{70, 130}) : (PictureSize{130, 70}));
     ASSERT_EQ(rows.rows->width(), c.width);
     ASSERT_EQ(rows.rows->height(), c.height);

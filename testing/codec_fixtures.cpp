@@ -285,8 +285,9 @@ std::vector<RgbColor> DecodeWebpReference(const Bytes& webp, int width, int heig
   Require(WebPDecode(webp.data(), webp.size(), &config) == VP8_STATUS_OK, "WebPDecode");
   std::vector<RgbColor> out;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* p = config.output.u.RGBA.rgba +
-                            static_cast<std::size_t>(y) * static_cast<std::size_t>(config.output.u.RGBA.stride);
+    const std::uint8_t* p =
+        config.output.u.RGBA.rgba +
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(config.output.u.RGBA.stride);
     for (int x = 0; x < width; ++x, p += 4) out.push_back({p[0], p[1], p[2]});
   }
   WebPFreeDecBuffer(&config.output);
