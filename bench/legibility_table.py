@@ -43,6 +43,7 @@ def looks(extra=()):
     table = [
         ("tessark", "paper", t),
         ("tessark --normalize --dither", "paper", t + ["--normalize", "--dither"]),
+        ("tessark --measured-ramp", "paper", t + ["--measured-ramp"]),
         ("jp2a", "paper", jp2a),
         ("jp2a --invert", "paper", jp2a + ["--invert"]),
         ("chafa --symbols ascii -c none", "paper", chafa + ["--symbols", "ascii", "-c", "none"]),
@@ -50,6 +51,7 @@ def looks(extra=()):
          chafa + ["--symbols", "ascii", "-c", "none", "--invert"]),
         ("tessark -i", "dark", t + ["-i"]),
         ("tessark -i --normalize --dither", "dark", t + ["-i", "--normalize", "--dither"]),
+        ("tessark -i --measured-ramp", "dark", t + ["-i", "--measured-ramp"]),
         ("jp2a", "dark", jp2a),
         ("jp2a --invert", "dark", jp2a + ["--invert"]),
         ("chafa --symbols ascii -c none", "dark", chafa + ["--symbols", "ascii", "-c", "none"]),

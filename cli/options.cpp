@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/char_map.h"
+#include "core/measured_ramp.h"
 
 #ifndef TESSARK_VERSION
 #define TESSARK_VERSION "0"
@@ -199,6 +200,8 @@ struct Declared {
   CLI::Option* mode_option = nullptr;
   CLI::Option* depth_option = nullptr;
   CLI::Option* gamma_option = nullptr;
+  CLI::Option* ramp_option = nullptr;
+  bool measured_ramp = false;
 };
 
 // The whole command line, declared on `app` and bound to `o` and `d`: the
@@ -230,9 +233,13 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("-i,--invert", o.invert,
                "Light text on a dark background: dark pixels get the "
                "lightest character");
-  app.add_option("-r,--ramp", o.ramp,
-                 "Characters from darkest to lightest (2 or more, printable ASCII)")
-      ->type_name("CHARS");
+  d.ramp_option = app.add_option("-r,--ramp", o.ramp,
+                                 "Characters from darkest to lightest (2 or more, printable "
+                                 "ASCII)")
+                      ->type_name("CHARS");
+  app.add_flag("--measured-ramp", d.measured_ramp,
+               "The ramp measured in DejaVu Sans Mono: 16 steps evenly spaced in ink, each "
+               "the glyph that blurs flattest");
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
   app.add_option("--color,--colour", d.color_when,
                  "Colour: always (the same as a bare --color or -c), auto (when the text goes to "
@@ -358,6 +365,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
   if (d.height_option->count() > 0) o.scale.height = d.height;
+  if (d.measured_ramp) {
+    if (d.ramp_option->count() > 0) return UsageError("--measured-ramp and --ramp: choose one");
+    o.ramp = std::string(kMeasuredRamp);
+  }
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }

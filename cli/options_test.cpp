@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "core/measured_ramp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,21 @@ TEST(ParseCommandLine, PlainFilesTakeTheDefaults) {
   EXPECT_FALSE(c.options.invert || c.options.lf || c.options.html || c.options.stats ||
                c.options.fit || c.options.no_fit || c.options.dither || c.options.tone.active());
   EXPECT_EQ(c.options.color, ColorWhen::kNever);
+}
+
+TEST(ParseCommandLine, TheMeasuredRampIsABuiltInChoiceOfItsOwn) {
+  const CommandLine c = Parse({"--measured-ramp", "cat.bmp"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.ramp, kMeasuredRamp);
+  // Sixteen steps, darkest first, the last a blank: the shape the character
+  // map's vector paths take.
+  ASSERT_EQ(c.options.ramp.size(), 16u);
+  EXPECT_EQ(c.options.ramp.back(), ' ');
+  EXPECT_EQ(c.options.ramp.front(), '@');
+  // A ramp given as such stays a ramp of its own, even the measured one's text.
+  const CommandLine given = Parse({"--ramp", std::string(kMeasuredRamp), "cat.bmp"});
+  ASSERT_TRUE(given.run) << given.error;
+  EXPECT_EQ(given.options.ramp, kMeasuredRamp);
 }
 
 TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
@@ -135,6 +152,8 @@ const UsageCase kUsageErrors[] = {
     {{"--ramp", "#", "a.bmp"}, "--ramp: a ramp needs at least two characters"},
     {{"--ramp", "ab\tc", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
     {{"--ramp", "a\xC3\xA9", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
+    {{"--measured-ramp", "--ramp", "ab", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
+    {{"-r", "ab", "--measured-ramp", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-w"}, "--width"},
 };
 
