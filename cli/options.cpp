@@ -147,8 +147,7 @@ std::string CheckRamp(const std::string& ramp) {
 }
 
 // What makes no sense together, or an empty string.
-std::string CheckCombination(const Options& o, bool aspect_given, bool color_look_given,
-                             bool color_given) {
+std::string CheckCombination(const Options& o, bool aspect_given) {
   // Text to standard output may fit a terminal, where the aspect counts.
   const bool to_stdout = !o.stats && (o.output ? *o.output == kStandardStreamName
                                                : std::find(o.files.begin(), o.files.end(),
@@ -160,9 +159,6 @@ std::string CheckCombination(const Options& o, bool aspect_given, bool color_loo
     return "--aspect has no use when both --width and --height are given";
   }
   if (o.fit && o.no_fit) return "--fit and --no-fit ask for opposite things";
-  if (color_look_given && !color_given) {
-    return "--color-mode and --colors choose how colour looks: add --color";
-  }
   if (o.stats && o.output) return "--stats writes no output, so -o has no use with it";
   if (o.output && o.files.size() > 1) {
     return "-o names one output, but " + std::to_string(o.files.size()) + " files were given";
@@ -360,7 +356,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError("-c and --color=" + d.color_when + " ask for different things");
   }
   if (d.color_flag) d.color_when = "always";
-  if (!d.color_when.empty()) o.color = kColorWhens.at(d.color_when);
+  if (!d.color_when.empty()) {
+    o.color = kColorWhens.at(d.color_when);
+  } else if (d.mode_option->count() > 0 || d.depth_option->count() > 0) {
+    o.color = ColorWhen::kAlways;  // asking how colour looks asks for colour
+  }
   if (!d.color_mode.empty()) o.color_mode = kColorModes.at(d.color_mode);
   if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
@@ -372,9 +372,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
-  if (const std::string problem = CheckCombination(
-          o, d.aspect_option->count() > 0,
-          d.mode_option->count() > 0 || d.depth_option->count() > 0, !d.color_when.empty());
+  if (const std::string problem = CheckCombination(o, d.aspect_option->count() > 0);
       !problem.empty()) {
     return UsageError(problem);
   }

@@ -88,6 +88,32 @@ TEST(ParseCommandLine, DashIsStandardInputAndDoubleDashEndsOptions) {
   EXPECT_FALSE(c.options.html);
 }
 
+// --color-mode and --colors ask for colour; only --color=never says no.
+TEST(ParseCommandLine, AColourLookTurnsColourOn) {
+  struct Case {
+    std::vector<std::string> args;
+    ColorWhen expected;
+  };
+  const Case cases[] = {
+      {{"--color-mode=blocks", "a.bmp"}, ColorWhen::kAlways},
+      {{"--colors=16", "a.bmp"}, ColorWhen::kAlways},
+      {{"--colors", "256", "--color-mode", "cells", "a.bmp"}, ColorWhen::kAlways},
+      {{"--color-mode=blocks", "--color=auto", "a.bmp"}, ColorWhen::kAuto},
+      {{"--color-mode=blocks", "--color=never", "a.bmp"}, ColorWhen::kNever},
+      {{"--colors=16", "--colour=never", "a.bmp"}, ColorWhen::kNever},
+      {{"a.bmp"}, ColorWhen::kNever},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.run) << parsed.error;
+    EXPECT_EQ(parsed.options.color, c.expected);
+  }
+  EXPECT_EQ(Parse({"--color-mode=blocks", "a.bmp"}).options.color_mode, ColorMode::kBlocks);
+}
+
 TEST(ParseCommandLine, HelpAndVersionPrintAndSucceed) {
   for (const char* flag : {"--help", "-h"}) {
     const CommandLine c = Parse({flag});
@@ -130,8 +156,6 @@ const UsageCase kUsageErrors[] = {
     {{"--colors", "7", "--color", "a.bmp"}, "--colors"},
     {{"--color=sometimes", "a.bmp"}, "--color"},
     {{"--color-mode=pixels", "--color", "a.bmp"}, "--color-mode"},
-    {{"--color-mode=blocks", "a.bmp"}, "add --color"},
-    {{"--colors=16", "a.bmp"}, "add --color"},
     {{"-c", "--color=never", "a.bmp"}, "different things"},
     {{"-w", "4", "-H", "4", "-a", "3", "a.bmp"}, "--aspect has no use"},
     {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
