@@ -66,21 +66,22 @@ ColorDepth DepthOf(const Options& options, const LookEnvironment& env) {
 
 PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
                        bool to_stdout, int rows_per_line) {
-  // A line of half blocks holds two pixel rows: cells of half the aspect.
-  const double aspect = options.scale.aspect / rows_per_line;
   const bool fit =
       options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
+  PictureSize size = picture;
   if (fit) {
-    PictureSize box = FitBox(options, env, to_stdout);
-    box.height *= rows_per_line;
-    const PictureSize size = FitSize(picture, box, aspect);
-    return ScaledSize(picture, {size.width, size.height, aspect});
+    const PictureSize box = FitBox(options, env, to_stdout);
+    size = FitSize(picture, box, options.scale.aspect);
+    size = ScaledSize(picture, {size.width, size.height, options.scale.aspect});
+  } else if (!options.scaled()) {
+    return picture;
+  } else {
+    size = ScaledSize(picture, options.scale);
   }
-  if (!options.scaled()) return picture;
-  ScaleRequest request = options.scale;
-  request.aspect = aspect;
-  if (request.height) *request.height *= rows_per_line;
-  return ScaledSize(picture, request);
+  // The lines are the plain text's; a line of half blocks holds two pixel
+  // rows of them.
+  if (rows_per_line == 1) return size;
+  return ScaledSize(picture, {size.width, size.height * rows_per_line, options.scale.aspect});
 }
 
 PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
@@ -94,7 +95,12 @@ PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to
   style.html = options.html;
   style.title = std::move(title);
   style.dither = options.dither;
+  style.cell_aspect = options.scale.aspect;
   return style;
+}
+
+void FitPage(const Options& options, std::int32_t columns, PictureStyle& style) {
+  if (options.html && options.fit) style.page_fit_columns = columns;
 }
 
 PictureLook LookOf(PictureSize picture, const Options& options, const LookEnvironment& env,

@@ -53,6 +53,10 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
 PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
                      std::string title);
 
+// A fitted picture's page (--html --fit) fills the window's width with its
+// `columns`: the style's page_fit_columns.
+void FitPage(const Options& options, std::int32_t columns, PictureStyle& style);
+
 // The steps before the writer for a picture of size `picture` in `style`:
 // its OutputSize, and the tone asked for.
 PictureLook LookOf(PictureSize picture, const Options& options, const LookEnvironment& env,

@@ -59,6 +59,42 @@ struct SizeCase {
   PictureSize expected;
 };
 
+// Half blocks show two pixel rows a line, and as many lines as the plain
+// text: where the plain text's line count was rounded, the pixel rows are
+// twice that count, not the picture's own height rounded at twice the rows.
+TEST(OutputSize, HalfBlocksHaveThePlainTextsLines) {
+  struct Case {
+    const char* what;
+    PictureSize picture;
+    bool fit;
+    std::optional<std::int32_t> width, height;
+    std::optional<TerminalSize> window;
+    PictureSize plain;
+  };
+  const Case cases[] = {
+      {"-w: 33.4 lines", {640, 427}, false, 100, {}, {}, {100, 33}},
+      {"-w: 19.4 lines", {640, 310}, false, 80, {}, {}, {80, 19}},
+      {"-H", {640, 310}, false, {}, 20, {}, {83, 20}},
+      {"--fit to a file's box", {640, 310}, true, {}, {}, {}, {80, 19}},
+      {"--fit, the box's height", {300, 640}, true, {}, {}, {}, {23, 24}},
+      {"a terminal's window", {640, 300}, false, {}, {}, TerminalSize{100, 31}, {100, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options o;
+    o.fit = c.fit;
+    o.scale.width = c.width;
+    o.scale.height = c.height;
+    LookEnvironment env;
+    env.stdout_is_terminal = c.window.has_value();
+    env.window = c.window;
+    const bool to_stdout = c.window.has_value();
+    EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 1), c.plain);
+    EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 2),
+              (PictureSize{c.plain.width, c.plain.height * 2}));
+  }
+}
+
 TEST(OutputSize, FitsTheTerminalABoxOrAsAsked) {
   const SizeCase cases[] = {
       {"a file: one character a pixel",

@@ -249,11 +249,12 @@ class Converter {
       if (target) RefuseOwnInput(name, from_stdin, file, *target);
       const std::unique_ptr<RowSource> picture =
           OpenPictureRows(*source, DecodeOptionsOf(options_));
-      const PictureStyle style = StyleOf(
+      PictureStyle style = StyleOf(
           options_, env_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
       LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
                                      to_stdout, style));
+      FitPage(options_, rows.rows().width(), style);
       {
         const std::lock_guard<std::mutex> lock(console_lock_);
         progress_.StartFile(name, index, count, rows.rows().height());

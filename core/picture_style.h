@@ -39,6 +39,11 @@ struct PictureStyle {
   bool html = false;
   std::string title;    // of the HTML page, bytes of any encoding
   bool dither = false;  // diffuse the error of the ramp steps (and of the colours)
+  // The HTML page's cells: their height over their width, the shape the
+  // text was made for (--aspect); and, for a fitted picture, its columns,
+  // which then fill the window's width (0: the page's own font size).
+  double cell_aspect = 2.0;
+  std::int32_t page_fit_columns = 0;
 };
 
 // Rows are read and written in pieces of kRowPiecePixels (row_source.h),
