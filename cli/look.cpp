@@ -1,6 +1,8 @@
 #include "cli/look.h"
 
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace tessark {
@@ -37,7 +39,36 @@ PictureSize FitBox(const Options& options, const LookEnvironment& env, bool to_s
   return box;
 }
 
+// COLORFGBG's background: its last field, a colour number 0-15.
+std::optional<bool> DarkByColorFgBg(const std::string& value) {
+  const std::string last = value.substr(value.rfind(';') == std::string::npos ? 0
+                                                                               : value.rfind(';') + 1);
+  if (last.empty() || last.size() > 2) return std::nullopt;
+  int color = 0;
+  for (char c : last) {
+    if (c < '0' || c > '9') return std::nullopt;
+    color = color * 10 + (c - '0');
+  }
+  if (color > 15) return std::nullopt;
+  return color <= 6 || color == 8;
+}
+
 }  // namespace
+
+bool DrawnForDark(const Options& options, const LookEnvironment& env, bool to_stdout) {
+  if (options.background != Background::kAuto) return options.background == Background::kDark;
+  const bool own_backgrounds =
+      ColorOn(options.color, env, to_stdout) && options.color_mode != ColorMode::kChars;
+  if (!to_stdout || !env.stdout_is_terminal || options.html || own_backgrounds) return false;
+  if (env.ask_background) {
+    if (const std::optional<TerminalColor> color = env.ask_background()) {
+      const double luminance = 0.2126 * color->red + 0.7152 * color->green + 0.0722 * color->blue;
+      return luminance < 0.5;
+    }
+  }
+  if (const std::optional<bool> dark = DarkByColorFgBg(env.colorfgbg)) return *dark;
+  return true;
+}
 
 LookEnvironment LookEnvironment::OfThisProcess() {
   LookEnvironment env;
@@ -48,6 +79,17 @@ LookEnvironment LookEnvironment::OfThisProcess() {
   env.colorterm = Variable("COLORTERM");
   env.columns = Variable("COLUMNS");
   env.lines = Variable("LINES");
+  env.colorfgbg = Variable("COLORFGBG");
+  // Asked once, by whichever file of the run needs it first.
+  struct Asked {
+    std::once_flag once;
+    std::optional<TerminalColor> color;
+  };
+  auto asked = std::make_shared<Asked>();
+  env.ask_background = [asked] {
+    std::call_once(asked->once, [&] { asked->color = AskTerminalBackground(); });
+    return asked->color;
+  };
   return env;
 }
 
@@ -87,7 +129,7 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
 PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
                      std::string title) {
   PictureStyle style;
-  style.map = CharMap(options.ramp, options.invert);
+  style.map = CharMap(options.ramp, DrawnForDark(options, env, to_stdout));
   style.line_end = options.lf ? LineEnd::kLf : LineEnd::kCrLf;
   if (ColorOn(options.color, env, to_stdout)) {
     style.color = ColorStyle{options.color_mode, DepthOf(options, env)};

@@ -3,6 +3,7 @@
 // to a box, or as the command line asks.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/scale.h"
 #include "core/palette.h"
 #include "platform/console.h"
+#include "platform/terminal_query.h"
 
 namespace tessark {
 
@@ -22,10 +24,25 @@ struct LookEnvironment {
   bool stdout_is_terminal = false;
   std::optional<TerminalSize> window;  // of the terminal, if any
   std::string term, no_color, colorterm, columns, lines;
+  std::string colorfgbg;  // "FG;BG", as rxvt and others set it
+  // The terminal's background colour, asked of it at most once a run
+  // (AskTerminalBackground); none where it does not answer or may not be
+  // asked. Unset: nothing to ask.
+  std::function<std::optional<TerminalColor>()> ask_background;
 
   // This process's streams and variables.
   static LookEnvironment OfThisProcess();
 };
+
+// Whether plain text and coloured characters are drawn for a dark
+// background (light ink): --background=dark and -i say so, light says not;
+// auto, for text that goes to standard output on a terminal, asks the
+// terminal (a background darker than mid-grey is dark), else reads
+// COLORFGBG's background (0-6 and 8 dark, 7 and 9-15 light), else takes it
+// for dark. Text to a file or a pipe, a page, and the modes that draw
+// their own backgrounds (cells, half blocks) keep light paper under auto,
+// and nothing is asked for them.
+bool DrawnForDark(const Options& options, const LookEnvironment& env, bool to_stdout);
 
 // Whether to colour a picture; auto colours one that goes to standard
 // output on a terminal, where TERM is not "dumb" and NO_COLOR is unset or

@@ -48,6 +48,76 @@ TEST(DepthOf, ColortermElse256AndAlwaysWhatIsAsked) {
   EXPECT_EQ(DepthOf(html, Terminal()), ColorDepth::k24Bit);
 }
 
+// Under auto, only plain text and coloured characters to a terminal ask
+// it, once; a given background, a file, a pipe, a page and the modes that
+// draw their own backgrounds ask nothing.
+TEST(DrawnForDark, AsksTheTerminalOnlyWhereItsBackgroundCounts) {
+  const std::optional<TerminalColor> black = TerminalColor{0.1, 0.1, 0.1};
+  const std::optional<TerminalColor> white = TerminalColor{1, 1, 0.9};
+  const std::optional<TerminalColor> none;
+  struct Case {
+    const char* what;
+    Background background;
+    bool to_stdout, terminal, html;
+    ColorWhen color;
+    ColorMode mode;
+    std::optional<TerminalColor> answer;
+    std::string colorfgbg;
+    bool asked, dark;
+  };
+  const Case cases[] = {
+      {"a dark terminal", Background::kAuto, true, true, false, ColorWhen::kNever, ColorMode::kChars,
+       black, "", true, true},
+      {"a light terminal", Background::kAuto, true, true, false, ColorWhen::kNever,
+       ColorMode::kChars, white, "0;15", true, false},
+      {"coloured characters", Background::kAuto, true, true, false, ColorWhen::kAlways,
+       ColorMode::kChars, white, "", true, false},
+      {"no answer: COLORFGBG light", Background::kAuto, true, true, false, ColorWhen::kNever,
+       ColorMode::kChars, none, "0;15", true, false},
+      {"no answer: COLORFGBG dark, three fields", Background::kAuto, true, true, false,
+       ColorWhen::kNever, ColorMode::kChars, none, "15;default;8", true, true},
+      {"no answer, COLORFGBG of no colour: dark", Background::kAuto, true, true, false,
+       ColorWhen::kNever, ColorMode::kChars, none, "15;default", true, true},
+      {"no answer, nothing else: dark", Background::kAuto, true, true, false, ColorWhen::kNever,
+       ColorMode::kChars, none, "", true, true},
+      {"a pipe", Background::kAuto, true, false, false, ColorWhen::kNever, ColorMode::kChars, black,
+       "0;0", false, false},
+      {"a file", Background::kAuto, false, true, false, ColorWhen::kNever, ColorMode::kChars, black,
+       "", false, false},
+      {"a page", Background::kAuto, true, true, true, ColorWhen::kNever, ColorMode::kChars, black,
+       "", false, false},
+      {"coloured cells", Background::kAuto, true, true, false, ColorWhen::kAlways,
+       ColorMode::kCells, black, "", false, false},
+      {"half blocks", Background::kAuto, true, true, false, ColorWhen::kAlways, ColorMode::kBlocks,
+       black, "", false, false},
+      {"--background=light", Background::kLight, true, true, false, ColorWhen::kNever,
+       ColorMode::kChars, black, "", false, false},
+      {"--background=dark to a file", Background::kDark, false, false, false, ColorWhen::kNever,
+       ColorMode::kChars, white, "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options o;
+    o.ramp = "#. ";
+    o.background = c.background;
+    o.html = c.html;
+    o.color = c.color;
+    o.color_mode = c.mode;
+    LookEnvironment env;
+    env.stdout_is_terminal = c.terminal;
+    env.term = "xterm";
+    env.colorfgbg = c.colorfgbg;
+    int asked = 0;
+    env.ask_background = [&] {
+      ++asked;
+      return c.answer;
+    };
+    EXPECT_EQ(DrawnForDark(o, env, c.to_stdout), c.dark);
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    EXPECT_EQ(StyleOf(o, env, c.to_stdout, "").map.inverted(), c.dark);
+  }
+}
+
 struct SizeCase {
   const char* what;
   PictureSize picture;

@@ -120,6 +120,8 @@ const std::map<std::string, ColorMode> kColorModes = {
     {"chars", ColorMode::kChars}, {"cells", ColorMode::kCells}, {"blocks", ColorMode::kBlocks}};
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
+const std::map<std::string, Background> kBackgrounds = {
+    {"auto", Background::kAuto}, {"dark", Background::kDark}, {"light", Background::kLight}};
 
 // The long options whose value may be left out, and the value that a bare
 // one means: --color means --color=always. The parser would take the word
@@ -198,6 +200,7 @@ struct Declared {
   CLI::Option* gamma_option = nullptr;
   CLI::Option* ramp_option = nullptr;
   bool measured_ramp = false;
+  std::string background;  // as given, empty if not
 };
 
 // The whole command line, declared on `app` and bound to `o` and `d`: the
@@ -228,7 +231,13 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
           ->check(NumberIn(0.1, 10.0));
   app.add_flag("-i,--invert", o.invert,
                "Light text on a dark background: dark pixels get the "
-               "lightest character");
+               "lightest character (--background=dark)");
+  app.add_option("--background", d.background,
+                 "The terminal's background that plain text and coloured characters are drawn "
+                 "for: auto (ask the terminal, when the text goes to one; else COLORFGBG; else "
+                 "dark; light for a file or a pipe), dark or light")
+      ->type_name("BG")
+      ->check(CLI::IsMember(kBackgrounds));
   d.ramp_option = app.add_option("-r,--ramp", o.ramp,
                                  "Characters from darkest to lightest (2 or more, printable "
                                  "ASCII)")
@@ -365,6 +374,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
   if (d.height_option->count() > 0) o.scale.height = d.height;
+  if (!d.background.empty()) {
+    o.background = kBackgrounds.at(d.background);
+    if (o.invert && o.background != Background::kDark) {
+      return UsageError("-i and --background=" + d.background + " ask for different things");
+    }
+  }
+  if (o.invert) o.background = Background::kDark;
+  o.invert = o.background == Background::kDark;
   if (d.measured_ramp) {
     if (d.ramp_option->count() > 0) return UsageError("--measured-ramp and --ramp: choose one");
     o.ramp = std::string(kMeasuredRamp);

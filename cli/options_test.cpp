@@ -88,6 +88,31 @@ TEST(ParseCommandLine, DashIsStandardInputAndDoubleDashEndsOptions) {
   EXPECT_FALSE(c.options.html);
 }
 
+// --background chooses; -i is --background=dark; auto by default.
+TEST(ParseCommandLine, TheBackgroundIsChosenOrLeftToTheTerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    Background background;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, Background::kAuto},
+      {{"--background=auto", "a.bmp"}, Background::kAuto},
+      {{"--background", "light", "a.bmp"}, Background::kLight},
+      {{"--background=dark", "a.bmp"}, Background::kDark},
+      {{"-i", "a.bmp"}, Background::kDark},
+      {{"-i", "--background=dark", "a.bmp"}, Background::kDark},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.run) << parsed.error;
+    EXPECT_EQ(parsed.options.background, c.background);
+    EXPECT_EQ(parsed.options.invert, c.background == Background::kDark);
+  }
+}
+
 // --color-mode and --colors ask for colour; only --color=never says no.
 TEST(ParseCommandLine, AColourLookTurnsColourOn) {
   struct Case {
@@ -177,6 +202,8 @@ const UsageCase kUsageErrors[] = {
     {{"--ramp", "ab\tc", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
     {{"--ramp", "a\xC3\xA9", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
     {{"--measured-ramp", "--ramp", "ab", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
+    {{"-i", "--background=light", "a.bmp"}, "-i and --background=light ask for different things"},
+    {{"--background=grey", "a.bmp"}, "--background"},
     {{"-r", "ab", "--measured-ramp", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-w"}, "--width"},
 };

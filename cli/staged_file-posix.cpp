@@ -26,6 +26,7 @@
 #include "platform/file_calls.h"
 #include "platform/os_error.h"
 #include "platform/path_name.h"
+#include "platform/terminal_query.h"
 #include "platform/write_all.h"
 
 namespace tessark {
@@ -37,6 +38,7 @@ constinit InterruptPaths g_interrupt_paths;
 extern "C" void RemoveOnSignal(int signal_number) {
   g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
   ResetColorOnInterrupt();
+  RestoreTerminalOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
