@@ -64,6 +64,8 @@ def looks(extra=()):
             table.append((f"tessark --color-mode={mode} --colors={depth}" + (" --dither" if dither else ""),
                           f"colour {depth}",
                           t + ["--color", f"--color-mode={mode}", f"--colors={depth}"] + dither))
+        table.append((f"tessark --color-mode=symbols --colors={depth}", f"colour {depth}",
+                      t + ["--color-mode=symbols", f"--colors={depth}"]))
         table.append((f"chafa -c {chafa_depth}", f"colour {depth}", chafa + ["-c", chafa_depth]))
         table.append((f"chafa -c {chafa_depth} --symbols ascii", f"colour {depth}",
                       chafa + ["-c", chafa_depth, "--symbols", "ascii"]))

@@ -107,7 +107,7 @@ ColorDepth DepthOf(const Options& options, const LookEnvironment& env) {
 }
 
 PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
-                       bool to_stdout, int rows_per_line) {
+                       bool to_stdout, int rows_per_line, int columns_per_cell) {
   const bool fit =
       options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
   PictureSize size = picture;
@@ -121,9 +121,10 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
     size = ScaledSize(picture, options.scale);
   }
   // The lines are the plain text's; a line of half blocks holds two pixel
-  // rows of them.
-  if (rows_per_line == 1) return size;
-  return ScaledSize(picture, {size.width, size.height * rows_per_line, options.scale.aspect});
+  // rows of them, one of symbols four, and a symbol two pixels of a row.
+  if (rows_per_line == 1 && columns_per_cell == 1) return size;
+  return ScaledSize(picture, {size.width * columns_per_cell, size.height * rows_per_line,
+                              options.scale.aspect});
 }
 
 PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
@@ -138,6 +139,7 @@ PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to
   style.title = std::move(title);
   style.dither = options.dither;
   style.cell_aspect = options.scale.aspect;
+  style.symbol_sets = options.symbol_sets;
   return style;
 }
 
@@ -147,7 +149,8 @@ void FitPage(const Options& options, std::int32_t columns, PictureStyle& style) 
 
 PictureLook LookOf(PictureSize picture, const Options& options, const LookEnvironment& env,
                    bool to_stdout, const PictureStyle& style) {
-  return {OutputSize(picture, options, env, to_stdout, PixelRowsPerLine(style.color)),
+  return {OutputSize(picture, options, env, to_stdout, PixelRowsPerLine(style.color),
+                     PixelColumnsPerCell(style.color)),
           options.tone};
 }
 

@@ -61,9 +61,10 @@ ColorDepth DepthOf(const Options& options, const LookEnvironment& env);
 // COLUMNS and LINES, else 80 x 24, when the picture goes to standard
 // output; 80 x 24 for a file; -w and -H give sides of their own.
 // Throws std::range_error as ScaledSize does.
-// A line of text shows `rows_per_line` pixel rows (PixelRowsPerLine).
+// A line of text shows `rows_per_line` pixel rows (PixelRowsPerLine), a
+// character `columns_per_cell` pixels of a row (PixelColumnsPerCell).
 PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
-                       bool to_stdout, int rows_per_line);
+                       bool to_stdout, int rows_per_line, int columns_per_cell = 1);
 
 // The style of a picture that goes to standard output (`to_stdout`) or
 // elsewhere, its page titled `title`.

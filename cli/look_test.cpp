@@ -162,6 +162,9 @@ TEST(OutputSize, HalfBlocksHaveThePlainTextsLines) {
     EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 1), c.plain);
     EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 2),
               (PictureSize{c.plain.width, c.plain.height * 2}));
+    // Symbols: 2 x 4 pixels a cell, the same cells.
+    EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 4, 2),
+              (PictureSize{c.plain.width * 2, c.plain.height * 4}));
   }
 }
 

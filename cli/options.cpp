@@ -117,7 +117,12 @@ CLI::Validator NumberIn(T low, T high) {
 const std::map<std::string, ColorWhen> kColorWhens = {
     {"never", ColorWhen::kNever}, {"auto", ColorWhen::kAuto}, {"always", ColorWhen::kAlways}};
 const std::map<std::string, ColorMode> kColorModes = {
-    {"chars", ColorMode::kChars}, {"cells", ColorMode::kCells}, {"blocks", ColorMode::kBlocks}};
+    {"chars", ColorMode::kChars},
+    {"cells", ColorMode::kCells},
+    {"blocks", ColorMode::kBlocks},
+    {"symbols", ColorMode::kSymbols}};
+const std::map<std::string, SymbolSets> kSymbolSetNames = {
+    {"halves", kSymbolHalves}, {"quadrants", kSymbolQuadrants}, {"shades", kSymbolShades}};
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
 const std::map<std::string, Background> kBackgrounds = {
@@ -201,6 +206,8 @@ struct Declared {
   CLI::Option* ramp_option = nullptr;
   bool measured_ramp = false;
   std::string background;  // as given, empty if not
+  std::string symbols;     // as given
+  CLI::Option* symbols_option = nullptr;
 };
 
 // The whole command line, declared on `app` and bound to `o` and `d`: the
@@ -255,9 +262,15 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   d.mode_option =
       app.add_option("--color-mode", d.color_mode,
                      "chars: coloured characters (default); cells: coloured cells with a "
-                     "character in contrast; blocks: half blocks, two pixel rows a line")
+                     "character in contrast; blocks: half blocks, two pixel rows a line; "
+                     "symbols: 2 x 4 pixels a cell, its glyph and colours chosen together")
           ->type_name("MODE")
           ->check(CLI::IsMember(kColorModes));
+  d.symbols_option =
+      app.add_option("--symbols", d.symbols,
+                     "The glyphs of --color-mode=symbols, besides the space: halves, quadrants "
+                     "and shades, comma-separated (default all three)")
+          ->type_name("SETS");
   d.depth_option =
       app.add_option("--colors,--colours", d.color_depth,
                      "16, 256 or 24bit (default: 24bit where COLORTERM is truecolor or 24bit, "
@@ -374,6 +387,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
   if (d.height_option->count() > 0) o.scale.height = d.height;
+  if (d.symbols_option->count() > 0) {
+    unsigned sets = 0;
+    std::stringstream list(d.symbols);
+    for (std::string name; std::getline(list, name, ',');) {
+      const auto found = kSymbolSetNames.find(name);
+      if (found == kSymbolSetNames.end()) {
+        return UsageError("--symbols: " + name + " is not halves, quadrants or shades");
+      }
+      sets |= found->second;
+    }
+    if (sets == 0) return UsageError("--symbols: name at least one of halves, quadrants, shades");
+    if (o.color_mode != ColorMode::kSymbols) {
+      return UsageError("--symbols chooses the glyphs of --color-mode=symbols");
+    }
+    o.symbol_sets = static_cast<SymbolSets>(sets);
+  }
   if (!d.background.empty()) {
     o.background = kBackgrounds.at(d.background);
     if (o.invert && o.background != Background::kDark) {

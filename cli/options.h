@@ -51,6 +51,7 @@ struct Options {
   bool lf = false;
   ColorWhen color = ColorWhen::kNever;
   ColorMode color_mode = ColorMode::kChars;
+  SymbolSets symbol_sets = kSymbolDefaultSets;  // --symbols
   std::optional<ColorDepth> colors;  // unset: from COLORTERM (24-bit in HTML)
   bool fit = false;                  // fit a box even where the output is no terminal
   bool no_fit = false;               // one character per pixel on a terminal too

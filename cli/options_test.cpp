@@ -137,6 +137,11 @@ TEST(ParseCommandLine, AColourLookTurnsColourOn) {
     EXPECT_EQ(parsed.options.color, c.expected);
   }
   EXPECT_EQ(Parse({"--color-mode=blocks", "a.bmp"}).options.color_mode, ColorMode::kBlocks);
+  const CommandLine symbols = Parse({"--color-mode=symbols", "--symbols=quadrants,shades", "a.bmp"});
+  ASSERT_TRUE(symbols.run) << symbols.error;
+  EXPECT_EQ(symbols.options.color_mode, ColorMode::kSymbols);
+  EXPECT_EQ(symbols.options.symbol_sets, kSymbolQuadrants | kSymbolShades);
+  EXPECT_EQ(Parse({"--color-mode=symbols", "a.bmp"}).options.symbol_sets, kSymbolDefaultSets);
 }
 
 TEST(ParseCommandLine, HelpAndVersionPrintAndSucceed) {
@@ -204,6 +209,9 @@ const UsageCase kUsageErrors[] = {
     {{"--measured-ramp", "--ramp", "ab", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-i", "--background=light", "a.bmp"}, "-i and --background=light ask for different things"},
     {{"--background=grey", "a.bmp"}, "--background"},
+    {{"--color-mode=symbols", "--symbols=halves,dots", "a.bmp"},
+     "--symbols: dots is not halves, quadrants or shades"},
+    {{"--symbols=shades", "a.bmp"}, "--symbols chooses the glyphs of --color-mode=symbols"},
     {{"-r", "ab", "--measured-ramp", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-w"}, "--width"},
 };

@@ -37,7 +37,9 @@ bool WritesToOffsets(LookRows& rows, const PictureStyle& style, const TextOutput
 // Lines of varying size are made in bands where more than one thread may
 // be used and no one needs the steps.
 bool WritesInBands(LookRows& rows, const PictureStyle& style, const ConvertOptions& options) {
-  return options.threads > 1 && !IsPlain(style) && options.observers.steps == nullptr &&
+  // Symbols carry their error from line to line: one writer, in order.
+  const bool symbols = style.color && style.color->mode == ColorMode::kSymbols;
+  return options.threads > 1 && !IsPlain(style) && !symbols && options.observers.steps == nullptr &&
          CanWriteInBands(rows.rows(), style);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cell_writer.h"
+#include "core/symbol_cells.h"
 #include "core/html.h"
 
 namespace tessark {
@@ -77,7 +78,9 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
     throw std::length_error(kDitherWidthRefusal);
   }
   if (style.html) out.Append(HtmlPageStart(style));
-  if (style.color || style.dither) {
+  if (style.color && style.color->mode == ColorMode::kSymbols) {
+    WriteSymbolRows(rows, style, out, observers);
+  } else if (style.color || style.dither) {
     WriteCellRows(rows, style, out, observers, piece);
   } else {
     WritePlainLines(rows, style, 0, rows.height(), out, observers, piece);
@@ -87,7 +90,9 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
 
 void WritePictureLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
                        std::int32_t last, OutputBuffer& out) {
-  if (style.dither) throw std::logic_error("dithered lines depend on the lines above");
+  if (style.dither || (style.color && style.color->mode == ColorMode::kSymbols)) {
+    throw std::logic_error("dithered and symbol lines depend on the lines above");
+  }
   if (style.color) {
     WriteCellLines(rows, style, first, last, out);
   } else {
