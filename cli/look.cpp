@@ -110,21 +110,9 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
                        bool to_stdout, int rows_per_line, int columns_per_cell) {
   const bool fit =
       options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
-  PictureSize size = picture;
-  if (fit) {
-    const PictureSize box = FitBox(options, env, to_stdout);
-    size = FitSize(picture, box, options.scale.aspect);
-    size = ScaledSize(picture, {size.width, size.height, options.scale.aspect});
-  } else if (!options.scaled()) {
-    return picture;
-  } else {
-    size = ScaledSize(picture, options.scale);
-  }
-  // The lines are the plain text's; a line of half blocks holds two pixel
-  // rows of them, one of symbols four, and a symbol two pixels of a row.
-  if (rows_per_line == 1 && columns_per_cell == 1) return size;
-  return ScaledSize(picture, {size.width * columns_per_cell, size.height * rows_per_line,
-                              options.scale.aspect});
+  return LookSize(picture, options.scale,
+                  fit ? std::optional<PictureSize>(FitBox(options, env, to_stdout)) : std::nullopt,
+                  rows_per_line, columns_per_cell);
 }
 
 PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,

@@ -47,6 +47,16 @@ PictureSize ScaledSize(PictureSize source, const ScaleRequest& request);
 // side at least 1; a picture without rows or columns stays empty.
 PictureSize FitSize(PictureSize source, PictureSize box, double aspect);
 
+// The size of a text's picture in pixels: `picture` fitted to `fit_box`
+// where one is given, else scaled as `request` asks (neither side: as it
+// is). A line of text shows `rows_per_line` pixel rows (PixelRowsPerLine,
+// picture_style.h) and a character `columns_per_cell` pixels of a row
+// (PixelColumnsPerCell): the text has the plain text's lines and columns,
+// each that many pixels. Throws std::range_error as ScaledSize.
+PictureSize LookSize(PictureSize picture, const ScaleRequest& request,
+                     std::optional<PictureSize> fit_box, int rows_per_line,
+                     int columns_per_cell = 1);
+
 // The most source pixels whose weighted linear sums fit 64 bits exactly.
 inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
 
@@ -59,11 +69,11 @@ class AreaAverageRows final : public RowSource {
  public:
   // Source rows are read in pieces of `piece` pixels (a multiple of 8;
   // kRowPiecePixels but in tests).
-  AreaAverageRows(const RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
+  AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
 
   std::int32_t width() const override { return size_.width; }
   std::int32_t height() const override { return size_.height; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override;
+  void ReadRow(std::int32_t y, RgbColor* out) override;
 
   // How the source pixels along one side share out over the cells, worked
   // out as needed rather than kept in a table that grows with the side:
@@ -95,16 +105,15 @@ class AreaAverageRows final : public RowSource {
  private:
   // Adds the weighted linear colours of source pixels x .. x + count - 1,
   // the source row weighted by `wy`, to the sums of the cells over them.
-  void Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count,
-                  std::uint64_t wy) const;
+  void Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count, std::uint64_t wy);
 
-  const RowSource& source_;
+  RowSource& source_;
   PictureSize size_;
   Axis columns_;
   Axis rows_;
-  std::uint64_t total_;       // the weight of a whole cell
-  mutable RowPieces pieces_;  // keeps a source row that fits one piece, for the next cell row
-  mutable std::vector<std::uint64_t> sums_;  // 3 per cell
+  std::uint64_t total_;  // the weight of a whole cell
+  RowPieces pieces_;     // keeps a source row that fits one piece, for the next cell row
+  std::vector<std::uint64_t> sums_;  // 3 per cell
 };
 
 }  // namespace tessark

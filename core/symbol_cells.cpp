@@ -361,7 +361,7 @@ void WriteLine(const SymbolCell* cells, std::int32_t count, const PictureStyle& 
 
 }  // namespace
 
-void WriteSymbolRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WriteSymbolRows(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                      const WriteObservers& observers) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   const std::int32_t height = rows.height() > 0 ? rows.height() : 0;

@@ -50,7 +50,7 @@ class SymbolChooser {
 // line end; ANSI lines end with a reset. Every pixel's ramp step is told to
 // the step observer, row after row. Throws std::length_error for rows wider
 // than kMaxDitherWidth (the error runs along whole rows).
-void WriteSymbolRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WriteSymbolRows(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                      const WriteObservers& observers);
 
 }  // namespace tessark

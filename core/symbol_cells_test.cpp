@@ -116,7 +116,8 @@ std::string Write(const MemoryRaster& picture, ColorDepth depth, bool html = fal
   style.html = html;
   StringSink sink;
   OutputBuffer out(sink, 64);
-  WritePicture(RasterRows(picture), style, out);
+  RasterRows rows(picture);
+  WritePicture(rows, style, out);
   out.Flush();
   return sink.text;
 }
@@ -143,7 +144,8 @@ TEST(WriteSymbolRows, RefusesRowsTooWideToCarryTheError) {
   style.color = ColorStyle{ColorMode::kSymbols, ColorDepth::k16};
   StringSink sink;
   OutputBuffer out(sink, 64);
-  EXPECT_THROW(WriteSymbolRows(RasterRows(wide), style, out, WriteObservers{}), std::length_error);
+  RasterRows rows(wide);
+  EXPECT_THROW(WriteSymbolRows(rows, style, out, WriteObservers{}), std::length_error);
   EXPECT_TRUE(sink.text.empty());
 }
 
