@@ -14,3 +14,4 @@ if [ ! -x "$build/bin/tessark" ]; then
   build=build/native
 fi
 /usr/bin/python3 bench/legibility_table.py "$build/bin/tessark" docs/legibility.md
+/usr/bin/python3 bench/looks_speed.py "$build/bin/tessark"

@@ -101,9 +101,10 @@ struct SymbolChooser::Impl {
       const Linear linear = LinearColor(entry.rgb);
       entries.push_back({entry, linear, LabOf(linear)});
     }
+    for (const Candidate& e : entries) by_index[e.color.index] = &e;
     // At 16 colours every pair's mixes in every shade, once: the table
     // that the shades are looked up in.
-    if (depth == ColorDepth::k16 && (sets & kSymbolShades)) {
+    if (depth == ColorDepth::k16) {
       for (const Shade& shade : kShades) {
         for (const Candidate& p : entries) {
           for (const Candidate& q : entries) shade_table.push_back(LabOf(Mix(p.linear, q.linear, shade.alpha)));
@@ -114,6 +115,19 @@ struct SymbolChooser::Impl {
       }
       shade_distance.resize(shade_table.size());
     }
+  }
+
+  // The Oklab of `shown`, the mix of p and q with p's share `alpha`: at 16
+  // colours from the table (the partitions' shares are the shades' 1/4 and
+  // 1/2), else worked out.
+  Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) const {
+    if (!shade_table.empty() && (alpha == 0.25f || alpha == 0.5f)) {
+      const std::size_t n = entries.size();
+      const auto pi = static_cast<std::size_t>(p - entries.data());
+      const auto qi = static_cast<std::size_t>(q - entries.data());
+      return shade_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
+    }
+    return LabOf(shown);
   }
 
   Candidate Exact(const Linear& c) const {
@@ -133,13 +147,8 @@ struct SymbolChooser::Impl {
       return;
     }
     if (depth == ColorDepth::k256) {
-      const CellColor nearest = palette.Nearest(EncodedColor(c));
-      for (const Candidate& e : entries) {
-        if (e.color == nearest) {
-          out.push_back(&e);
-          return;
-        }
-      }
+      out.push_back(by_index[palette.Nearest(EncodedColor(c)).index]);
+      return;
     }
     std::array<std::pair<float, const Candidate*>, 3> best;
     best.fill({std::numeric_limits<float>::max(), nullptr});
@@ -210,7 +219,7 @@ struct SymbolChooser::Impl {
           float err = within + nf * Distance2(fg_lab, p->lab) + nb * Distance2(bg_lab, q->lab);
           if (err >= best) continue;
           const Linear shown = Mix(p->linear, q->linear, alpha);
-          err += kMeanWeight * Distance2(mean_lab, LabOf(shown));
+          err += kMeanWeight * Distance2(mean_lab, MixLab(p, q, alpha, shown));
           if (err < best) best = err, cell = {part.glyph, p->color, q->color}, shown_mean = shown;
         }
         seen.push_back(p);
@@ -256,8 +265,16 @@ struct SymbolChooser::Impl {
       if (p != q) consider(entries[p], entries[q], kShades[shade], shade_table[nearest]);
       return;
     }
-    std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    // The colours near the cell's mean and its halves come first; five of
+    // them make the pairs.
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < seen.size() && distinct < 5; ++i) {
+      if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(distinct), seen[i]) ==
+          seen.begin() + static_cast<std::ptrdiff_t>(distinct)) {
+        seen[distinct++] = seen[i];
+      }
+    }
+    seen.resize(distinct);
     for (const Candidate* p : seen) {
       for (const Candidate* q : seen) {
         if (p == q) continue;
@@ -310,6 +327,7 @@ struct SymbolChooser::Impl {
   std::int32_t cells;
   Palette palette;
   std::vector<Candidate> entries;
+  std::array<const Candidate*, 256> by_index{};  // the entries by palette index
   std::vector<Lab> shade_table;
   std::vector<float> shade_l, shade_a, shade_b, shade_distance;  // the same, a channel each
   std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
