@@ -23,7 +23,7 @@ def main():
     tessark = sys.argv[1]
     photo = sys.argv[2] if len(sys.argv) > 2 else \
         "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"
-    looks = {"plain": [], "--measured-ramp": ["--measured-ramp"]}
+    looks = {"plain": [], "--measured-ramp": ["--measured-ramp"], "--shape": ["--shape"]}
     for depth in ("16", "256", "24bit"):
         dither = ["--dither"] if depth != "24bit" else []
         looks[f"blocks {depth}"] = ["--color-mode=blocks", f"--colors={depth}"] + dither

@@ -128,6 +128,7 @@ PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to
   style.dither = options.dither;
   style.cell_aspect = options.scale.aspect;
   style.symbol_sets = options.symbol_sets;
+  style.shape = options.shape;
   return style;
 }
 
@@ -137,8 +138,9 @@ void FitPage(const Options& options, std::int32_t columns, PictureStyle& style) 
 
 PictureLook LookOf(PictureSize picture, const Options& options, const LookEnvironment& env,
                    bool to_stdout, const PictureStyle& style) {
-  return {OutputSize(picture, options, env, to_stdout, PixelRowsPerLine(style.color),
-                     PixelColumnsPerCell(style.color)),
+  return {OutputSize(picture, options, env, to_stdout,
+                     style.shape ? kShapeCellHeight : PixelRowsPerLine(style.color),
+                     style.shape ? kShapeCellWidth : PixelColumnsPerCell(style.color)),
           options.tone};
 }
 

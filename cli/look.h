@@ -11,6 +11,7 @@
 #include "core/convert.h"
 #include "core/picture_style.h"
 #include "core/scale.h"
+#include "core/shape_chars.h"
 #include "core/palette.h"
 #include "core/scale.h"
 #include "platform/console.h"

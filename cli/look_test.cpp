@@ -118,6 +118,18 @@ TEST(DrawnForDark, AsksTheTerminalOnlyWhereItsBackgroundCounts) {
   }
 }
 
+TEST(LookOf, TheShapeLookTakes2x4PixelsACell) {
+  Options o;
+  o.ramp = "#. ";
+  o.shape = true;
+  o.scale.width = 10;
+  LookEnvironment env;
+  const PictureStyle style = StyleOf(o, env, false, "");
+  EXPECT_TRUE(style.shape);
+  // 2.5 lines rounded to 3, of 4 pixel rows each; 10 columns of 2 pixels.
+  EXPECT_EQ(LookOf({100, 50}, o, env, false, style).size, (PictureSize{20, 12}));
+}
+
 struct SizeCase {
   const char* what;
   PictureSize picture;
@@ -162,7 +174,7 @@ TEST(OutputSize, HalfBlocksHaveThePlainTextsLines) {
     EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 1), c.plain);
     EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 2),
               (PictureSize{c.plain.width, c.plain.height * 2}));
-    // Symbols: 2 x 4 pixels a cell, the same cells.
+    // Symbols and the shape look: 2 x 4 pixels a cell, the same cells.
     EXPECT_EQ(OutputSize(c.picture, o, env, to_stdout, 4, 2),
               (PictureSize{c.plain.width * 2, c.plain.height * 4}));
   }

@@ -249,6 +249,9 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                                  "Characters from darkest to lightest (2 or more, printable "
                                  "ASCII)")
                       ->type_name("CHARS");
+  app.add_flag("--shape", o.shape,
+               "Each character chosen among all printable ASCII for what its shape draws "
+               "(2 x 4 pixels a cell, against the blurred picture); plain text or --color-mode=chars");
   app.add_flag("--measured-ramp", d.measured_ramp,
                "The ramp measured in DejaVu Sans Mono: 16 steps evenly spaced in ink, each "
                "the glyph that blurs flattest");
@@ -411,6 +414,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (o.invert) o.background = Background::kDark;
   o.invert = o.background == Background::kDark;
+  if (o.shape) {
+    if (o.color != ColorWhen::kNever && o.color_mode != ColorMode::kChars) {
+      return UsageError("--shape draws plain text or coloured characters (--color-mode=chars)");
+    }
+    if (o.dither) return UsageError("--shape and --dither: the shape look places its own ink");
+    if (d.ramp_option->count() > 0 || d.measured_ramp) {
+      return UsageError("--shape chooses among all printable ASCII: no ramp with it");
+    }
+  }
   if (d.measured_ramp) {
     if (d.ramp_option->count() > 0) return UsageError("--measured-ramp and --ramp: choose one");
     o.ramp = std::string(kMeasuredRamp);

@@ -53,6 +53,7 @@ struct Options {
   ColorWhen color = ColorWhen::kNever;
   ColorMode color_mode = ColorMode::kChars;
   SymbolSets symbol_sets = kSymbolDefaultSets;  // --symbols
+  bool shape = false;                           // --shape
   std::optional<ColorDepth> colors;  // unset: from COLORTERM (24-bit in HTML)
   bool fit = false;                  // fit a box even where the output is no terminal
   bool no_fit = false;               // one character per pixel on a terminal too

@@ -212,6 +212,10 @@ const UsageCase kUsageErrors[] = {
     {{"--color-mode=symbols", "--symbols=halves,dots", "a.bmp"},
      "--symbols: dots is not halves, quadrants or shades"},
     {{"--symbols=shades", "a.bmp"}, "--symbols chooses the glyphs of --color-mode=symbols"},
+    {{"--shape", "--color-mode=blocks", "a.bmp"}, "--shape draws plain text or coloured characters"},
+    {{"--shape", "--dither", "a.bmp"}, "--shape and --dither"},
+    {{"--shape", "--measured-ramp", "a.bmp"}, "--shape chooses among all printable ASCII"},
+    {{"--shape", "-r", "ab", "a.bmp"}, "--shape chooses among all printable ASCII"},
     {{"-r", "ab", "--measured-ramp", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-w"}, "--width"},
 };

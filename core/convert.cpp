@@ -21,7 +21,9 @@ LookRows::LookRows(RowSource& picture, const PictureLook& look) : rows_(&picture
 
 namespace {
 
-bool IsPlain(const PictureStyle& style) { return !style.color && !style.html && !style.dither; }
+bool IsPlain(const PictureStyle& style) {
+  return !style.color && !style.html && !style.dither && !style.shape;
+}
 
 // Fixed-size rows go to their offsets. Not for scaled rows, which come
 // from the scaler one at a time on one thread: the plain writer is as
@@ -41,7 +43,8 @@ bool WritesToOffsets(LookRows& rows, const PictureStyle& style, const TextOutput
 bool WritesInBands(LookRows& rows, const PictureStyle& style, const ConvertOptions& options) {
   // Symbols carry their error from line to line: one writer, in order.
   const bool symbols = style.color && style.color->mode == ColorMode::kSymbols;
-  return options.threads > 1 && !IsPlain(style) && !symbols && options.observers.steps == nullptr &&
+  return options.threads > 1 && !IsPlain(style) && !symbols && !style.shape &&
+         options.observers.steps == nullptr &&
          !rows.toned() && CanWriteInBands(rows.rows(), style);
 }
 

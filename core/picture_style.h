@@ -57,6 +57,7 @@ struct PictureStyle {
   double cell_aspect = 2.0;
   std::int32_t page_fit_columns = 0;
   SymbolSets symbol_sets = kSymbolDefaultSets;  // of the symbols mode
+  bool shape = false;  // characters chosen by shape, 2 x 4 pixels a cell (shape_chars.h)
 };
 
 // Rows are read and written in pieces of kRowPiecePixels (row_source.h),

@@ -20,7 +20,8 @@ texture) is taken; where none is that close (the font has a gap between about
 glyph may stand on two steps. The last step is the space.
 
 Writes docs/glyph-coverage.tsv (every glyph: code, character, coverage,
-texture) and core/measured_ramp.h (the ramp). With --check it writes nothing
+texture), core/measured_ramp.h (the ramp) and core/glyph_shapes.h (each
+glyph's ink on a grid of 2 x 4 blocks, for --shape). With --check it writes nothing
 and exits 1 when either checked-in file differs from what it would write.
 """
 import os
@@ -35,6 +36,7 @@ import legibility as L  # noqa: E402
 STEPS = 16
 TABLE = os.path.join(ROOT, "docs", "glyph-coverage.tsv")
 HEADER = os.path.join(ROOT, "core", "measured_ramp.h")
+SHAPES = os.path.join(ROOT, "core", "glyph_shapes.h")
 
 
 def texture(mask):
@@ -100,9 +102,39 @@ inline constexpr std::string_view kMeasuredRamp = "{escaped}";
 """
 
 
+def shapes_text():
+    rows = []
+    for code in range(0x20, 0x7F):
+        mask = L.glyph_mask(chr(code)).astype(np.float64)
+        # The ink of each 4 x 4 px block of the cell: 2 across, 4 down.
+        blocks = mask.reshape(4, 4, 2, 4).mean((1, 3))
+        values = ", ".join(f"{v:.4f}f" for v in blocks.ravel())
+        shown = "space" if code == 0x20 else chr(code).replace("\\", "backslash")
+        rows.append(f"    {{{values}}},  // {code:#04x} {shown}")
+    body = "\n".join(rows)
+    return f"""// The shapes of DejaVu Sans Mono's printable ASCII glyphs (--shape): the
+// ink of each 4 x 4 px block of the glyph drawn at 13 px in an 8 x 16 px
+// cell, 2 blocks across and 4 down, row by row, 0 to 1. Made by
+// scripts/measure_glyphs.py; do not edit by hand: run the script.
+#pragma once
+
+#include <array>
+
+namespace tessark {{
+
+// kGlyphShapes[c - 0x20] for each character c from 0x20 to 0x7E.
+inline constexpr std::array<float, 8> kGlyphShapes[95] = {{
+{body}
+}};
+
+}}  // namespace tessark
+"""
+
+
 def main():
     glyphs = measure()
-    made = {TABLE: table_text(glyphs), HEADER: header_text(ramp(glyphs), glyphs)}
+    made = {TABLE: table_text(glyphs), HEADER: header_text(ramp(glyphs), glyphs),
+            SHAPES: shapes_text()}
     if "--check" in sys.argv[1:]:
         stale = [p for p, text in made.items()
                  if not os.path.exists(p) or open(p, encoding="utf-8").read() != text]
