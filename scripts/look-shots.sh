@@ -77,15 +77,19 @@ render chafa256 "chafa -c 256" --dark -- chafa -c 256 --font-ratio 1/2 -s 80x100
   "$photos/astronaut.png"
 side_by_side docs/look-16-colours.png "$work/c16.png" "$work/chafa16.png" "$work/c256.png" \
   "$work/chafa256.png"
-# The ramps: the standard ramp and the one measured in the font, on paper and
-# on a dark terminal, at 100 columns of the astronaut.
+# The ramps: the standard ramp, the one measured in the font and the shape
+# look, on paper and on a dark terminal, at 100 columns of the astronaut.
 w100=(-w 100 --lf -o - "$work/astronaut.bmp")
 render ramp-paper "tessark -w 100" -- "$tessark" "${w100[@]}"
 render ramp-measured "--measured-ramp" -- "$tessark" --measured-ramp "${w100[@]}"
 render ramp-dark "-i (a dark terminal)" --dark -- "$tessark" -i "${w100[@]}"
 render ramp-dark-measured "-i --measured-ramp" --dark -- "$tessark" -i --measured-ramp "${w100[@]}"
-side_by_side "$work/ramps-top.png" "$work/ramp-paper.png" "$work/ramp-measured.png"
-side_by_side "$work/ramps-bottom.png" "$work/ramp-dark.png" "$work/ramp-dark-measured.png"
+render shape-paper "--shape" -- "$tessark" --shape "${w100[@]}"
+render shape-dark "-i --shape" --dark -- "$tessark" -i --shape "${w100[@]}"
+side_by_side "$work/ramps-top.png" "$work/ramp-paper.png" "$work/ramp-measured.png" \
+  "$work/shape-paper.png"
+side_by_side "$work/ramps-bottom.png" "$work/ramp-dark.png" "$work/ramp-dark-measured.png" \
+  "$work/shape-dark.png"
 convert "$work/ramps-top.png" "$work/ramps-bottom.png" -background white -append -strip \
   docs/look-ramps.png
 
