@@ -115,10 +115,13 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
                   rows_per_line, columns_per_cell);
 }
 
-PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
-                     std::string title) {
+PictureStyle StyleOf(const Options& options, const LookEnvironment& env, const CharMap& map,
+                     bool to_stdout, std::string title) {
   PictureStyle style;
-  style.map = CharMap(options.ramp, DrawnForDark(options, env, to_stdout));
+  // The run's ramp, unless this picture is drawn for the other background
+  // (auto, asked of the terminal).
+  const bool dark = DrawnForDark(options, env, to_stdout);
+  style.map = dark == map.inverted() ? map : CharMap(options.ramp, dark);
   style.line_end = options.lf ? LineEnd::kLf : LineEnd::kCrLf;
   if (ColorOn(options.color, env, to_stdout)) {
     style.color = ColorStyle{options.color_mode, DepthOf(options, env)};

@@ -114,7 +114,7 @@ TEST(DrawnForDark, AsksTheTerminalOnlyWhereItsBackgroundCounts) {
     };
     EXPECT_EQ(DrawnForDark(o, env, c.to_stdout), c.dark);
     EXPECT_EQ(asked, c.asked ? 1 : 0);
-    EXPECT_EQ(StyleOf(o, env, c.to_stdout, "").map.inverted(), c.dark);
+    EXPECT_EQ(StyleOf(o, env, CharMap(o.ramp, o.invert), c.to_stdout, "").map.inverted(), c.dark);
   }
 }
 
@@ -124,7 +124,7 @@ TEST(LookOf, TheShapeLookTakes2x4PixelsACell) {
   o.shape = true;
   o.scale.width = 10;
   LookEnvironment env;
-  const PictureStyle style = StyleOf(o, env, false, "");
+  const PictureStyle style = StyleOf(o, env, CharMap(o.ramp), false, "");
   EXPECT_TRUE(style.shape);
   // 2.5 lines rounded to 3, of 4 pixel rows each; 10 columns of 2 pixels.
   EXPECT_EQ(LookOf({100, 50}, o, env, false, style).size, (PictureSize{20, 12}));

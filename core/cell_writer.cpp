@@ -158,9 +158,7 @@ class CellMaker {
         told_[x] = static_cast<std::uint32_t>(style_.map.StepOfLevel(steps_[x]));
       }
     } else {
-      for (std::size_t x = 0; x < n; ++x) {
-        told_[x] = static_cast<std::uint32_t>(style_.map.StepOf(pixels[x]));
-      }
+      style_.map.StepsOfRow(pixels, n, told_.data());
     }
     observer.StepsWritten(told_.data(), n);
   }
