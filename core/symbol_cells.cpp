@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -73,8 +74,7 @@ Linear Mix(const Linear& p, const Linear& q, float alpha) {
 
 RgbColor EncodedColor(const Linear& c) {
   const auto channel = [](float v) {
-    const double e = EncodeSrgb(std::clamp(static_cast<double>(v), 0.0, 1.0));
-    return static_cast<std::uint8_t>(std::lround(e * 255));
+    return EncodedOf(static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * kLinearMax + 0.5f));
   };
   return {channel(c.r), channel(c.g), channel(c.b)};
 }
@@ -102,6 +102,10 @@ struct SymbolChooser::Impl {
       entries.push_back({entry, linear, LabOf(linear)});
     }
     for (const Candidate& e : entries) by_index[e.color.index] = &e;
+    if (depth == ColorDepth::k256) {
+      mixes.resize(3 * 256 * 256);
+      mixed.assign(3 * 256 * 256, 0);
+    }
     // At 16 colours every pair's mixes in every shade, once: the table
     // that the shades are looked up in.
     if (depth == ColorDepth::k16) {
@@ -110,10 +114,17 @@ struct SymbolChooser::Impl {
           for (const Candidate& q : entries) shade_table.push_back(LabOf(Mix(p.linear, q.linear, shade.alpha)));
         }
       }
-      for (const Lab& mix : shade_table) {
-        shade_l.push_back(mix.l), shade_a.push_back(mix.a), shade_b.push_back(mix.b);
+      // The mixes by lightness, so that a search looks only at those whose
+      // lightness alone is near enough: the mixes of two of the same colour
+      // left out.
+      const std::size_t n = entries.size();
+      for (std::size_t i = 0; i < shade_table.size(); ++i) {
+        if (i % n != i / n % n) by_lightness.push_back(static_cast<std::uint32_t>(i));
       }
-      shade_distance.resize(shade_table.size());
+      std::sort(by_lightness.begin(), by_lightness.end(), [this](std::uint32_t x, std::uint32_t y) {
+        return shade_table[x].l < shade_table[y].l;
+      });
+      for (std::uint32_t i : by_lightness) sorted_l.push_back(shade_table[i].l);
     }
   }
 
@@ -128,6 +139,38 @@ struct SymbolChooser::Impl {
       return shade_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
     }
     return LabOf(shown);
+  }
+
+  // At 256 colours, the nearest in Oklab of the cube's entries made of the
+  // two levels around each channel and of the two greys around its grey. A
+  // search of all 240 for each part of each cell took most of the time, and
+  // the colours of a cell's parts seldom come again for a cache.
+  const Candidate* Nearest256(RgbColor c, const Lab& lab) const {
+    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const auto around = [](int v, int out[2]) {
+      int upper = 1;
+      while (upper < 5 && kLevels[upper] < v) ++upper;
+      out[0] = upper - 1, out[1] = upper;
+    };
+    int r[2], g[2], b[2];
+    around(c.red, r), around(c.green, g), around(c.blue, b);
+    const Candidate* best = nullptr;
+    float least = std::numeric_limits<float>::max();
+    const auto consider = [&](int index) {
+      const Candidate* e = by_index[static_cast<std::size_t>(index)];
+      const float d = Distance2(lab, e->lab);
+      if (d < least) least = d, best = e;
+    };
+    for (int i : r) {
+      for (int j : g) {
+        for (int k : b) consider(16 + 36 * i + 6 * j + k);
+      }
+    }
+    const int grey_value = (c.red * 30 + c.green * 59 + c.blue * 11) / 100;
+    const int grey = std::clamp((grey_value - 8) / 10, 0, 23);
+    consider(232 + grey);
+    consider(232 + std::min(grey + 1, 23));
+    return best;
   }
 
   Candidate Exact(const Linear& c) const {
@@ -147,7 +190,7 @@ struct SymbolChooser::Impl {
       return;
     }
     if (depth == ColorDepth::k256) {
-      out.push_back(by_index[palette.Nearest(EncodedColor(c)).index]);
+      out.push_back(Nearest256(EncodedColor(c), lab));
       return;
     }
     std::array<std::pair<float, const Candidate*>, 3> best;
@@ -251,15 +294,25 @@ struct SymbolChooser::Impl {
       const Lab target{(8 * lab_mean.l + kMeanWeight * mean_lab.l) / total,
                        (8 * lab_mean.a + kMeanWeight * mean_lab.a) / total,
                        (8 * lab_mean.b + kMeanWeight * mean_lab.b) / total};
-      // Distances first, in one pass that the compiler can vectorise; then
-      // the least of them.
-      const std::size_t count = shade_table.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        const float dl = shade_l[i] - target.l, da = shade_a[i] - target.a, db = shade_b[i] - target.b;
-        shade_distance[i] = dl * dl + da * da + db * db;
+      // Outwards from the target's lightness, until the lightness alone is
+      // farther than the nearest mix found.
+      const std::size_t count = sorted_l.size();
+      const auto start = static_cast<std::size_t>(
+          std::lower_bound(sorted_l.begin(), sorted_l.end(), target.l) - sorted_l.begin());
+      std::size_t nearest = by_lightness[std::min(start, count - 1)];
+      float least = Distance2(target, shade_table[nearest]);
+      for (std::size_t up = start; up < count; ++up) {
+        const float dl = sorted_l[up] - target.l;
+        if (dl * dl >= least) break;
+        const float d = Distance2(target, shade_table[by_lightness[up]]);
+        if (d < least) least = d, nearest = by_lightness[up];
       }
-      const std::size_t nearest = static_cast<std::size_t>(
-          std::min_element(shade_distance.begin(), shade_distance.end()) - shade_distance.begin());
+      for (std::size_t down = start; down-- > 0;) {
+        const float dl = target.l - sorted_l[down];
+        if (dl * dl >= least) break;
+        const float d = Distance2(target, shade_table[by_lightness[down]]);
+        if (d < least) least = d, nearest = by_lightness[down];
+      }
       const std::size_t n = entries.size();
       const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
       if (p != q) consider(entries[p], entries[q], kShades[shade], shade_table[nearest]);
@@ -278,7 +331,16 @@ struct SymbolChooser::Impl {
     for (const Candidate* p : seen) {
       for (const Candidate* q : seen) {
         if (p == q) continue;
-        for (const Shade& shade : kShades) consider(*p, *q, shade, LabOf(Mix(p->linear, q->linear, shade.alpha)));
+        for (std::size_t s = 0; s < 3; ++s) {
+          // Each pair's mixes worked out once, the first time they are wanted:
+          // a photograph comes back to the same few colours.
+          const std::size_t key = (s * 256 + p->color.index) * 256 + q->color.index;
+          if (!mixed[key]) {
+            mixes[key] = LabOf(Mix(p->linear, q->linear, kShades[s].alpha));
+            mixed[key] = 1;
+          }
+          consider(*p, *q, kShades[s], mixes[key]);
+        }
       }
     }
   }
@@ -329,7 +391,10 @@ struct SymbolChooser::Impl {
   std::vector<Candidate> entries;
   std::array<const Candidate*, 256> by_index{};  // the entries by palette index
   std::vector<Lab> shade_table;
-  std::vector<float> shade_l, shade_a, shade_b, shade_distance;  // the same, a channel each
+  std::vector<Lab> mixes;             // at 256 colours, the shades' mixes of each pair
+  std::vector<std::uint8_t> mixed;     // which of them are worked out
+  std::vector<std::uint32_t> by_lightness;  // the table's mixes of two colours, lightest last
+  std::vector<float> sorted_l;              // their lightness, in that order
   std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
   std::vector<const Candidate*> near_a, near_b, seen;
   std::vector<Candidate> own;  // exact colours of this cell
