@@ -108,8 +108,22 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
     }
     return sum;
   };
-  // The window a cell's pixels reach through the blur: 4 x 6 pixels.
+  // The window a cell's pixels reach through the blur: 4 x 6 pixels; and
+  // each glyph's ink blurred over it.
   constexpr int kWinW = kShapeCellWidth + 2, kWinH = kShapeCellHeight + 2;
+  std::array<std::array<float, kWinW * kWinH>, kGlyphs> window_of{};
+  for (int g = 0; g < kGlyphs; ++g) {
+    for (int i = 0; i < 8; ++i) {
+      const float v = kGlyphShapes[g][static_cast<std::size_t>(i)];
+      const int px = i % 2 + 1, py = i / 2 + 1;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          window_of[static_cast<std::size_t>(g)][static_cast<std::size_t>((py + dy) * kWinW + px + dx)] +=
+              kBlur[dx + 1] * kBlur[dy + 1] * v;
+        }
+      }
+    }
+  }
   for (int pass = 0; pass < passes; ++pass) {
     bool changed = false;
     for (std::int32_t c = 0; c < columns * lines; ++c) {
@@ -120,28 +134,19 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
         for (int wx = 0; wx < kWinW; ++wx) blurred[static_cast<std::size_t>(wy * kWinW + wx)] = blurred_at(x0 + wx, y0 + wy);
       }
       const int current = chosen[static_cast<std::size_t>(c)];
-      const auto& now = kGlyphShapes[current];
       const float mean = cell_mean[static_cast<std::size_t>(c)];
       float best_delta = 0;
       int best = current;
+      const auto& now_blurred = window_of[static_cast<std::size_t>(current)];
       for (int g = 0; g < kGlyphs; ++g) {
         if (g == current) continue;
-        const auto& shape = kGlyphShapes[g];
-        // The change of the blurred difference over the window.
-        std::array<float, kWinW * kWinH> change{};
-        for (int i = 0; i < 8; ++i) {
-          const float d = shape[static_cast<std::size_t>(i)] - now[static_cast<std::size_t>(i)];
-          if (d == 0) continue;
-          const int px = i % 2 + 1, py = i / 2 + 1;
-          for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-              change[static_cast<std::size_t>((py + dy) * kWinW + px + dx)] += kBlur[dx + 1] * kBlur[dy + 1] * d;
-            }
-          }
-        }
+        // The change of the blurred difference over the window: the blur is
+        // linear, so it is the difference of the two glyphs' own blurs.
+        const auto& blurred_glyph = window_of[static_cast<std::size_t>(g)];
         float delta = 0;
-        for (std::size_t k = 0; k < change.size(); ++k) {
-          delta += change[k] * (2 * blurred[k] + change[k]);
+        for (std::size_t k = 0; k < blurred.size(); ++k) {
+          const float change = blurred_glyph[k] - now_blurred[k];
+          delta += change * (2 * blurred[k] + change);
         }
         const float old_dm = glyph_mean[static_cast<std::size_t>(current)] - mean;
         const float new_dm = glyph_mean[static_cast<std::size_t>(g)] - mean;
