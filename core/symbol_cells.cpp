@@ -115,12 +115,10 @@ struct SymbolChooser::Impl {
         }
       }
       // The mixes by lightness, so that a search looks only at those whose
-      // lightness alone is near enough: the mixes of two of the same colour
-      // left out.
-      const std::size_t n = entries.size();
-      for (std::size_t i = 0; i < shade_table.size(); ++i) {
-        if (i % n != i / n % n) by_lightness.push_back(static_cast<std::uint32_t>(i));
-      }
+      // lightness alone is near enough. The mixes of a colour with itself
+      // stay in: where one is nearest, no shade is taken (a shade of two
+      // far colours that happens to mix near speckles the picture).
+      for (std::size_t i = 0; i < shade_table.size(); ++i) by_lightness.push_back(static_cast<std::uint32_t>(i));
       std::sort(by_lightness.begin(), by_lightness.end(), [this](std::uint32_t x, std::uint32_t y) {
         return shade_table[x].l < shade_table[y].l;
       });
@@ -304,14 +302,20 @@ struct SymbolChooser::Impl {
       for (std::size_t up = start; up < count; ++up) {
         const float dl = sorted_l[up] - target.l;
         if (dl * dl >= least) break;
-        const float d = Distance2(target, shade_table[by_lightness[up]]);
-        if (d < least) least = d, nearest = by_lightness[up];
+        const std::size_t i = by_lightness[up];
+        const float d = Distance2(target, shade_table[i]);
+        // A tie (a light shade of p on q mixes as a dark shade of q on p)
+        // goes to the table's first: the lightest shade.
+        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
       }
       for (std::size_t down = start; down-- > 0;) {
         const float dl = target.l - sorted_l[down];
         if (dl * dl >= least) break;
-        const float d = Distance2(target, shade_table[by_lightness[down]]);
-        if (d < least) least = d, nearest = by_lightness[down];
+        const std::size_t i = by_lightness[down];
+        const float d = Distance2(target, shade_table[i]);
+        // A tie (a light shade of p on q mixes as a dark shade of q on p)
+        // goes to the table's first: the lightest shade.
+        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
       }
       const std::size_t n = entries.size();
       const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
