@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/eintr.h"
 #include "platform/file_source.h"
 #include "platform/file_source_parts.h"
@@ -83,6 +84,8 @@ std::unique_ptr<ByteSource> OpenInputFile(std::string_view path_view) {
 }
 
 std::unique_ptr<ByteSource> OpenStandardInput() {
+  // Closed when the process started: the null device holds its number.
+  if (StandardStreamWasClosed(STDIN_FILENO)) ThrowOsError("fstat", EBADF, kStandardInputName);
   return SourceOver(STDIN_FILENO, UniqueFd(), kStandardInputName);
 }
 

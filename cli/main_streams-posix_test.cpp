@@ -1,0 +1,185 @@
+// The tool run where the process's own streams and the files around it are
+// unusual: standard streams closed or open on an input, outputs named by
+// the process's own descriptors or reached through links, standard input a
+// file read part way, names holding control characters, and a reader that
+// has stopped. Each case runs the built program through /bin/sh, with the
+// shell's own redirections.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/bmp_fixture.h"
+#include "testing/codec_fixtures.h"
+#include "testing/memory_raster.h"
+#include "testing/test_files.h"
+
+namespace tessark {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ToolPath() {
+  return fs::read_symlink("/proc/self/exe").parent_path() / TESSARK_TOOL_FILE_NAME;
+}
+
+struct ShellRun {
+  int status = -1;  // the shell's exit status, 128 + N for signal N
+  std::string out;
+  std::string err;
+};
+
+// Runs `script` with /bin/sh in `dir`, "$T" standing for the tool; its
+// standard output and error are collected unless the script redirects them.
+ShellRun Shell(const fs::path& dir, const std::string& script) {
+  const fs::path out_file = dir.parent_path() / (dir.filename().string() + ".out");
+  const fs::path err_file = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::string tool = ToolPath().string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setenv("T", tool.c_str(), 1);
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ShellRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadAll(out_file);
+  run.err = ReadAll(err_file);
+  fs::remove(out_file);
+  fs::remove(err_file);
+  return run;
+}
+
+// Four by two, of every brightness the standard ramp tells apart.
+MemoryRaster Fixture() {
+  MemoryRaster picture(4, 2);
+  const RgbColor colors[] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 0, 255},
+                             {128, 128, 128}, {0, 255, 0},     {255, 255, 0}, {0, 255, 255}};
+  for (std::int32_t i = 0; i < 8; ++i) picture.set_pixel(i % 4, i / 4, colors[i]);
+  return picture;
+}
+
+constexpr const char kFixtureText[] = "# XM\r\n/;.=\r\n";
+
+// A PNG of `width` x `height` of varied pixels that compress little.
+Bytes NoisyPng(std::uint32_t width, std::uint32_t height) {
+  PngRecipe png;
+  png.width = width;
+  png.height = height;
+  png.samples = [](std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t h = (x * 2654435761u) ^ (y * 40503u) ^ (x * y);
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(h & 255),
+                                        static_cast<std::uint16_t>((h >> 8) & 255),
+                                        static_cast<std::uint16_t>((h >> 16) & 255), 0};
+  };
+  return EncodePng(png);
+}
+
+class StreamsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(ToolPath())) << ToolPath();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("tessark-streams-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteAll(dir_ / "pic.bmp", WriteBmp24(Fixture()));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+struct StreamCase {
+  const char* script;
+  int status;
+  const char* err;
+};
+
+// Standard streams closed when the tool starts: nothing it opens takes
+// their numbers, and each still fails as itself when the text or the
+// picture is meant for it. A picture over 64 KiB on a pipe has a copy in a
+// temporary file, which took descriptor 1 and was written the text (status
+// 0 and nothing written; a PNG's copy was overwritten and then called
+// corrupt).
+TEST_F(StreamsTest, ClosedStandardStreamsFailAsThemselves) {
+  MemoryRaster big(300, 300);
+  for (std::int32_t i = 0; i < 300 * 300; ++i) {
+    big.set_pixel(i % 300, i / 300, {static_cast<std::uint8_t>(i), 90, 30});
+  }
+  WriteAll(dir_ / "big.bmp", WriteBmp24(big));
+  WriteAll(dir_ / "big.png", NoisyPng(300, 300));
+  ASSERT_GT(fs::file_size(dir_ / "big.png"), 65536u);
+  const StreamCase cases[] = {
+      {"cat big.bmp | \"$T\" -o - - >&-", 1, "tessark: standard output: bad file descriptor\n"},
+      {"cat big.png | \"$T\" -o - - >&-", 1, "tessark: standard output: bad file descriptor\n"},
+      {"\"$T\" -o - big.bmp >&-", 1, "tessark: standard output: bad file descriptor\n"},
+      {"\"$T\" - <&-", 1, "tessark: standard input: bad file descriptor\n"},
+      {"\"$T\" -o - pic.bmp <&- && \"$T\" pic.bmp <&-", 0, ""},
+  };
+  for (const StreamCase& c : cases) {
+    const ShellRun run = Shell(dir_, c.script);
+    EXPECT_EQ(run.status, c.status) << c.script;
+    EXPECT_EQ(run.err, c.err) << c.script;
+  }
+  EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+}
+
+// With standard error closed, an output being written took descriptor 2 and
+// another thread's error line went into it (cli/staged_file-posix_test.cpp
+// makes that certain): here as a user meets it, many good and bad pictures
+// on eight threads with standard error closed, in several rounds; every
+// good one's text is its own.
+TEST_F(StreamsTest, ABatchWithStandardErrorClosedWritesOnlyPictures) {
+  WriteAll(dir_ / "good.png", NoisyPng(64, 48));
+  ASSERT_EQ(Shell(dir_, "\"$T\" -o expected.txt good.png").status, 0);
+  const std::string expected = ReadAll(dir_ / "expected.txt");
+  std::string names;
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    fs::copy_file(dir_ / "good.png", dir_ / ("g" + n + ".png"));
+    WriteAll(dir_ / ("j" + n + ".png"), std::string("junk ") + n);
+    names += " g" + n + ".png j" + n + ".png";
+  }
+  for (int round = 0; round < 5; ++round) {
+    const ShellRun run = Shell(dir_, "\"$T\" -j 8" + names + " 2>&-");
+    EXPECT_EQ(run.status, 1);
+    for (int i = 0; i < 60; ++i) {
+      const fs::path text = dir_ / ("g" + std::to_string(i) + ".txt");
+      ASSERT_EQ(ReadAll(text), expected) << "round " << round << ", " << text;
+      fs::remove(text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessark
