@@ -143,6 +143,7 @@ TEST_F(StreamsTest, ClosedStandardStreamsFailAsThemselves) {
       {"cat big.bmp | \"$T\" -o - - >&-", 1, "tessark: standard output: bad file descriptor\n"},
       {"cat big.png | \"$T\" -o - - >&-", 1, "tessark: standard output: bad file descriptor\n"},
       {"\"$T\" -o - big.bmp >&-", 1, "tessark: standard output: bad file descriptor\n"},
+      {"\"$T\" -o /dev/stdout big.bmp >&-", 1, "tessark: /dev/stdout: bad file descriptor\n"},
       {"\"$T\" - <&-", 1, "tessark: standard input: bad file descriptor\n"},
       {"\"$T\" -o - pic.bmp <&- && \"$T\" pic.bmp <&-", 0, ""},
   };
@@ -178,6 +179,109 @@ TEST_F(StreamsTest, ABatchWithStandardErrorClosedWritesOnlyPictures) {
       ASSERT_EQ(ReadAll(text), expected) << "round " << round << ", " << text;
       fs::remove(text);
     }
+  }
+}
+
+struct OwnDescriptorCase {
+  const char* script;
+  const char* log;  // what log.txt holds afterwards, TEXT standing for the picture's text
+};
+
+// -o naming one of the process's own descriptors writes through it, as the
+// shell opened it: an appended log keeps its lines, a shared one takes the
+// text between the lines around it. The link behind /dev/stdout once led
+// to the file itself, which a new file was renamed over.
+TEST_F(StreamsTest, AnOutputNamingOurOwnDescriptorIsWrittenThroughIt) {
+  const OwnDescriptorCase cases[] = {
+      {"echo first > log.txt; \"$T\" -o /dev/stdout pic.bmp >> log.txt", "first\nTEXT"},
+      {"{ echo a; \"$T\" -o /dev/stdout pic.bmp; echo b; } > log.txt", "a\nTEXTb\n"},
+      {"echo first > log.txt; \"$T\" -o /dev/stderr pic.bmp 2>> log.txt", "first\nTEXT"},
+      {"echo first > log.txt; \"$T\" -o /dev/fd/3 pic.bmp 3>> log.txt", "first\nTEXT"},
+      {"echo first > log.txt; \"$T\" -o /proc/self/fd/3 pic.bmp 3>> log.txt", "first\nTEXT"},
+      {"{ echo a; \"$T\" -o - pic.bmp; echo b; } > log.txt", "a\nTEXTb\n"},
+      {"\"$T\" -o /dev/stdout pic.bmp | cat > log.txt", "TEXT"},
+  };
+  for (const OwnDescriptorCase& c : cases) {
+    fs::remove(dir_ / "log.txt");
+    const ShellRun run = Shell(dir_, c.script);
+    EXPECT_EQ(run.status, 0) << c.script << "\n" << run.err;
+    std::string log = c.log;
+    log.replace(log.find("TEXT"), 4, kFixtureText);
+    EXPECT_EQ(ReadAll(dir_ / "log.txt"), log) << c.script;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"log.txt", "pic.bmp"})) << c.script;
+  }
+}
+
+struct OwnInputCase {
+  const char* script;
+  const char* err;
+};
+
+// Standard output open on the picture being converted is refused, as an
+// output file that is the input is: the input was overwritten as it was
+// read.
+TEST_F(StreamsTest, StandardOutputOnTheInputIsRefused) {
+  MemoryRaster big(200, 200);
+  for (std::int32_t i = 0; i < 200 * 200; ++i) {
+    big.set_pixel(i % 200, i / 200, {static_cast<std::uint8_t>(i * 7), 20, 99});
+  }
+  const std::string bitmap(reinterpret_cast<const char*>(WriteBmp24(big).data()),
+                           WriteBmp24(big).size());
+  const OwnInputCase cases[] = {
+      {"\"$T\" -c -o - a.bmp 1<>a.bmp",
+       "tessark: a.bmp: the output standard output would overwrite the input; not converted\n"},
+      {"\"$T\" -o - a.bmp >> a.bmp",
+       "tessark: a.bmp: the output standard output would overwrite the input; not converted\n"},
+      {"\"$T\" - < a.bmp 1<>a.bmp",
+       "tessark: standard input: the output standard output would overwrite the input; not "
+       "converted\n"},
+      {"\"$T\" -o /dev/stdout a.bmp 1<>a.bmp",
+       "tessark: a.bmp: the output /dev/stdout would overwrite the input; not converted\n"},
+  };
+  for (const OwnInputCase& c : cases) {
+    WriteAll(dir_ / "a.bmp", bitmap);
+    const ShellRun run = Shell(dir_, c.script);
+    EXPECT_EQ(run.status, 1) << c.script;
+    EXPECT_EQ(run.err, c.err) << c.script;
+    EXPECT_EQ(ReadAll(dir_ / "a.bmp"), bitmap) << c.script;
+  }
+}
+
+struct LinkCase {
+  const char* setup;
+  const char* err;
+  std::vector<std::string> listing;
+};
+
+// Outputs are compared where their links lead: two outputs that are one
+// file are refused as the same output, and an output that leads to another
+// input of the batch is refused before it replaces that input.
+TEST_F(StreamsTest, OutputsReachedThroughLinksAreCheckedWhereTheyLead) {
+  const LinkCase cases[] = {
+      {"ln -s a.txt b.txt", "tessark: b.bmp: same output as a.bmp\n",
+       {"a.bmp", "a.txt", "b.bmp", "b.txt"}},
+      {"ln -s sub/../a.txt b.txt && mkdir sub", "tessark: b.bmp: same output as a.bmp\n",
+       {"a.bmp", "a.txt", "b.bmp", "b.txt", "sub"}},
+      {"ln -s b.bmp a.txt",
+       "tessark: a.bmp: the output a.txt would overwrite the input b.bmp; not converted\n",
+       {"a.bmp", "a.txt", "b.bmp", "b.txt"}},
+      {"ln -s a.bmp b.txt",
+       "tessark: b.bmp: the output b.txt would overwrite the input a.bmp; not converted\n",
+       {"a.bmp", "a.txt", "b.bmp", "b.txt"}},
+  };
+  const std::string bitmap = ReadAll(dir_ / "pic.bmp");
+  for (const LinkCase& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteAll(dir_ / "a.bmp", bitmap);
+    WriteAll(dir_ / "b.bmp", bitmap);
+    ASSERT_EQ(Shell(dir_, c.setup).status, 0);
+    const ShellRun run = Shell(dir_, "\"$T\" a.bmp b.bmp");
+    EXPECT_EQ(run.status, 1) << c.setup;
+    EXPECT_EQ(run.err, c.err) << c.setup;
+    EXPECT_EQ(ReadAll(dir_ / "a.bmp"), bitmap) << c.setup;
+    EXPECT_EQ(ReadAll(dir_ / "b.bmp"), bitmap) << c.setup;
+    EXPECT_EQ(Listing(), c.listing) << c.setup;
   }
 }
 

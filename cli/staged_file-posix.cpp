@@ -25,6 +25,7 @@
 #include "platform/eintr.h"
 #include "platform/file_calls.h"
 #include "platform/os_error.h"
+#include "platform/output_target.h"
 #include "platform/path_name.h"
 #include "platform/write_all.h"
 
@@ -60,26 +61,6 @@ std::string FolderOf(const std::string& path) {
   const PathSyntax syntax = NativePathSyntax();
   const std::size_t cut = FindLastOf(path, syntax.separators, syntax.is_lead_byte);
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// The file that `path` finally names once symbolic links are followed, the
-// last one included, whether or not that file exists: the file to replace.
-// A link's relative target counts from the link's own folder. Throws ELOOP
-// for a loop, and what readlink says for a link that cannot be read.
-std::string FollowLinks(const std::string& target) {
-  std::string path = target;
-  for (int hops = 0;; ++hops) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    if (hops >= 40) ThrowOsError("readlink", ELOOP, target);
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (length < 0) ThrowOsError("readlink", errno, target);
-    if (static_cast<std::size_t>(length) >= sizeof buffer)
-      ThrowOsError("readlink", ENAMETOOLONG, target);
-    std::string next(buffer, static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : FolderOf(path) + next;
-  }
 }
 
 // The permission bits a new file gets: 0666 less the umask. Linux tells the
