@@ -285,5 +285,31 @@ TEST_F(StreamsTest, OutputsReachedThroughLinksAreCheckedWhereTheyLead) {
   }
 }
 
+// A regular file on standard input is read from where its position is, as
+// a pipe is read from what is left of it.
+TEST_F(StreamsTest, AFileOnStandardInputIsReadFromItsPosition) {
+  const Bytes first = WriteBmp24(MemoryRaster(3, 2, {0, 0, 0}));
+  const Bytes second = WriteBmp24(Fixture());
+  std::string both(first.begin(), first.end());
+  both.append(second.begin(), second.end());
+  WriteAll(dir_ / "two", both);
+  const std::string skip = "dd bs=" + std::to_string(first.size()) + " count=1 of=/dev/null 2>&-";
+  const StreamCase cases[] = {
+      {"\"$T\" -o - - < two", 0, ""},
+      {"{ SKIP; \"$T\" -o - -; } < two", 0, ""},
+      {"{ SKIP; cat; } < two | \"$T\" -o - -", 0, ""},
+  };
+  const std::string texts[] = {"###\r\n###\r\n", kFixtureText, kFixtureText};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::string script = cases[i].script;
+    if (const std::size_t at = script.find("SKIP"); at != std::string::npos) {
+      script.replace(at, 4, skip);
+    }
+    const ShellRun run = Shell(dir_, script);
+    EXPECT_EQ(run.status, 0) << script << run.err;
+    EXPECT_EQ(run.out, texts[i]) << script;
+  }
+}
+
 }  // namespace
 }  // namespace tessark
