@@ -311,5 +311,25 @@ TEST_F(StreamsTest, AFileOnStandardInputIsReadFromItsPosition) {
   }
 }
 
+// A name holding a line break or an escape sequence is written with its
+// control characters escaped: one line per failure, nothing raw for the
+// terminal.
+TEST_F(StreamsTest, NamesInMessagesHaveTheirControlCharactersEscaped) {
+  const StreamCase cases[] = {
+      {"printf x > 'a\nb.bmp' && \"$T\" 'a\nb.bmp'", 1, "tessark: a\\nb.bmp: not a picture file\n"},
+      {"printf x > \"$(printf 'red\\033[31m.bmp')\" && \"$T\" red*",
+       1, "tessark: red\\x1B[31m.bmp: not a picture file\n"},
+      {"\"$T\" \"$(printf 'gone\\r\\t.bmp')\"", 1,
+       "tessark: gone\\r\\t.bmp: no such file or directory\n"},
+      {"cp pic.bmp 'c\nd.bmp' && \"$T\" 'c\nd.bmp' ./'c\nd.bmp'", 1,
+       "tessark: ./c\\nd.bmp: same output as c\\nd.bmp\n"},
+  };
+  for (const StreamCase& c : cases) {
+    const ShellRun run = Shell(dir_, c.script);
+    EXPECT_EQ(run.status, c.status) << c.script;
+    EXPECT_EQ(run.err, c.err) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace tessark

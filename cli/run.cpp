@@ -15,6 +15,7 @@
 #include "input/picture_rows.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
+#include "cli/printable_name.h"
 #include "cli/progress.h"
 #include "cli/refusal.h"
 #include "cli/staged_file.h"
@@ -93,9 +94,12 @@ class ColorResetOnInterrupt {
   ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
 };
 
-// "tessark: <name>: <cause>", a line of its own.
+// "tessark: <name>: <cause>", a line of its own: control characters (a
+// line break, an escape sequence) in a file name are written as escapes,
+// so that a name never breaks the line nor reaches a terminal raw.
 std::string FailureLine(std::string_view name, std::string_view cause) {
-  return std::string(kProgramName) + ": " + std::string(name) + ": " + std::string(cause) + "\n";
+  return std::string(kProgramName) + ": " + PrintableName(name) + ": " + PrintableName(cause) +
+         "\n";
 }
 
 // A failure of one file, already in words.
