@@ -182,6 +182,56 @@ TEST_F(StreamsTest, ABatchWithStandardErrorClosedWritesOnlyPictures) {
   }
 }
 
+// A reader that has stopped: the interrupted process ends at once with the
+// signal's status, the colour reset given up when the pipe has no room
+// for it (the handler once blocked on the full pipe, and the process never
+// ended).
+TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
+  MemoryRaster big(1000, 1000);
+  for (std::int32_t y = 0; y < 1000; ++y) {
+    for (std::int32_t x = 0; x < 1000; ++x) {
+      big.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
+    }
+  }
+  WriteAll(dir_ / "big.bmp", WriteBmp24(big));
+  const std::string tool = ToolPath().string();
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::dup2(null, 0);
+      ::dup2(out[1], 1);
+      ::dup2(null, 2);
+      ::close(out[0]);
+      ::execl(tool.c_str(), tool.c_str(), "-c", "--colors=24bit", "-o", "-", "big.bmp",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char first[16];
+    ASSERT_GT(::read(out[0], first, sizeof first), 0);  // it has started; never read again
+    ::usleep(200'000);                                  // the pipe fills
+    ::kill(child, signal_number);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i) {
+      ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == 0) ::usleep(10'000);
+    }
+    if (ended == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "still running 5 s after signal " << signal_number;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    }
+    ::close(out[0]);
+  }
+}
+
 struct OwnDescriptorCase {
   const char* script;
   const char* log;  // what log.txt holds afterwards, TEXT standing for the picture's text

@@ -59,17 +59,28 @@ void WriteStandard(StandardStream stream, const void* data, std::size_t size) {
 
 namespace {
 volatile sig_atomic_t g_color_reset_armed = 0;
+// How long an interrupted coloured picture waits for room for its reset: a
+// reader still reading makes room at once, one that has stopped never.
+constexpr int kResetWaitMilliseconds = 100;
 }
 
 void ArmColorResetOnInterrupt(bool armed) { g_color_reset_armed = armed ? 1 : 0; }
 
 void ResetColorOnInterrupt() noexcept {
   static const char kReset[] = "\x1b[0m";
-  if (g_color_reset_armed) {
-    // One try: a handler may not loop on a stream that has gone away.
-    const ssize_t ignored = ::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
-    (void)ignored;
+  if (!g_color_reset_armed) return;
+  // One try, and only where the stream has room within a moment: a handler
+  // may not loop on a stream that has gone away, nor wait on a reader that
+  // has stopped reading. A pipe or a terminal with room takes the four
+  // bytes whole (they are fewer than PIPE_BUF).
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  const int ready = ::poll(&out, 1, kResetWaitMilliseconds);
+  if (ready != 1 || (out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ||
+      (out.revents & POLLOUT) == 0) {
+    return;
   }
+  const ssize_t ignored = ::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  (void)ignored;
 }
 
 void EnableTerminalColor() {}

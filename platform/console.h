@@ -46,8 +46,10 @@ void WriteStandard(StandardStream stream, const void* data, std::size_t size);
 // coloured picture cut off in the middle leaves no colour behind. Arm it
 // only while coloured text goes to standard output.
 void ArmColorResetOnInterrupt(bool armed);
-// What the interrupt handler calls: writes the reset when armed. Safe in a
-// signal handler; never throws.
+// What the interrupt handler calls: writes the reset when armed and
+// standard output takes it within a moment (a reader that has stopped
+// must not keep the process from ending). Safe in a signal handler; never
+// throws.
 void ResetColorOnInterrupt() noexcept;
 
 // Asks the terminal behind standard output to interpret ANSI colour codes
