@@ -182,6 +182,59 @@ TEST_F(StreamsTest, ABatchWithStandardErrorClosedWritesOnlyPictures) {
   }
 }
 
+// Interrupted on eight threads while each file replaces an old text (so
+// each has a temporary name before it takes the old one's place): in every
+// round, every output is its old text or its whole new one, and no
+// temporary file is left. The handler's pass once raced with threads
+// arming and linking names (cli/interrupt_paths_test.cpp makes that
+// certain).
+TEST_F(StreamsTest, AnInterruptedBatchLeavesNoTemporaryFile) {
+  WriteAll(dir_ / "p.png", NoisyPng(200, 150));
+  ASSERT_EQ(Shell(dir_, "\"$T\" -w 120 -o expected.txt p.png").status, 0);
+  const std::string expected = ReadAll(dir_ / "expected.txt");
+  fs::remove(dir_ / "expected.txt");
+  std::vector<std::string> args = {ToolPath().string(), "-w", "120", "-j", "8"};
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    fs::copy_file(dir_ / "p.png", dir_ / (n + ".png"));
+    args.push_back(n + ".png");
+  }
+  fs::remove(dir_ / "p.png");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int round = 0; round < 30; ++round) {
+    for (int i = 0; i < 200; ++i) WriteAll(dir_ / (std::to_string(i) + ".txt"), "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    // Somewhere in the batch: later in each round.
+    ::usleep(static_cast<useconds_t>(2000 + 1500 * round));
+    const int signal_number = signals[round % 3];
+    ::kill(child, signal_number);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal_number) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "round " << round << ": " << status;
+    for (const std::string& name : Listing()) {
+      ASSERT_EQ(name.find(".tessark-"), std::string::npos) << "round " << round;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
+        const std::string text = ReadAll(dir_ / name);
+        ASSERT_TRUE(text == "old" || text == expected) << "round " << round << ", " << name;
+      }
+    }
+  }
+}
+
 // A reader that has stopped: the interrupted process ends at once with the
 // signal's status, the colour reset given up when the pipe has no room
 // for it (the handler once blocked on the full pipe, and the process never
