@@ -50,9 +50,10 @@ PictureSize OutputSize(PictureSize picture, const Options& options, const LookEn
                        bool to_stdout, int rows_per_line);
 
 // The style of a picture that goes to standard output (`to_stdout`) or
-// elsewhere, its page titled `title`.
-PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,
-                     std::string title);
+// elsewhere, its page titled `title`; `map` is the options' ramp, made once
+// for a run's files.
+PictureStyle StyleOf(const Options& options, const LookEnvironment& env, const CharMap& map,
+                     bool to_stdout, std::string title);
 
 // The steps before the writer for a picture of size `picture` in `style`:
 // its OutputSize, and the tone asked for.

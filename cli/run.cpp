@@ -20,6 +20,7 @@
 #include "cli/refusal.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
 #include "core/convert.h"
 #include "core/output_buffer.h"
 #include "core/work_queue.h"
@@ -126,6 +127,7 @@ class Converter {
   explicit Converter(const Options& options)
       : options_(options),
         env_(LookEnvironment::OfThisProcess()),
+        map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
@@ -329,7 +331,7 @@ class Converter {
       const std::unique_ptr<RowSource> picture =
           OpenPictureRows(*source, DecodeOptionsOf(options_));
       const PictureStyle style = StyleOf(
-          options_, env_, to_stdout,
+          options_, env_, map_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
       LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
                                      to_stdout, style));
@@ -412,6 +414,7 @@ class Converter {
 
   const Options& options_;
   LookEnvironment env_;
+  CharMap map_;
   Progress progress_;
   std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
   bool batch_ = false;                          // files converted on several threads

@@ -34,6 +34,12 @@ CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(inve
 
 std::size_t CharMap::StepOf(RgbColor c) const { return step_of_brightness_[Brightness(c)]; }
 
+void CharMap::StepsOfRow(const RgbColor* pixels, std::size_t count, std::uint32_t* steps) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    steps[i] = static_cast<std::uint32_t>(step_of_brightness_[Brightness(pixels[i])]);
+  }
+}
+
 namespace {
 
 // The weights of a pixel's first, second and third byte, as the SIMD paths

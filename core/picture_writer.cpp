@@ -58,9 +58,7 @@ void WritePlainLines(RowSource& rows, const PictureStyle& style, std::int32_t fi
     pieces.ForEach(y, [&](std::int32_t, const RgbColor* pixels, std::int32_t n) {
       formatter.Write(pixels, n, out);
       if (observers.steps) {
-        for (std::int32_t x = 0; x < n; ++x) {
-          steps[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(style.map.StepOf(pixels[x]));
-        }
+        style.map.StepsOfRow(pixels, static_cast<std::size_t>(n), steps.data());
         observers.steps->StepsWritten(steps.data(), static_cast<std::size_t>(n));
       }
     });

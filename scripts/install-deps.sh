@@ -6,8 +6,10 @@
 #
 #   scripts/install-deps.sh tool     the command-line tool (./run FILE...)
 #   scripts/install-deps.sh dialog   the tool and Tessark.exe under Wine (./run)
-#   scripts/install-deps.sh          everything: the tests, the sanitizer and
-#                                    Windows builds, benchmarks, packaging
+#   scripts/install-deps.sh web      the tool and the web page (preset web:
+#                                    emscripten, node and Chromium for its tests)
+#   scripts/install-deps.sh          everything: the tests, the sanitizer,
+#                                    Windows and web builds, benchmarks, packaging
 #                                    (scripts/test.sh)
 #   scripts/install-deps.sh docs     everything, and what the README's
 #                                    pictures of the looks are made with
@@ -28,6 +30,15 @@ dialog_pkgs=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 x11-utils
   locales fonts-wqy-zenhei fonts-wine
+)
+# The web page: emscripten (3.1.6, with its prebuilt system libraries, so it
+# builds offline; it brings node, which runs the page's script in its
+# tests) and Chromium, which opens the page in the tests; the page's test
+# pictures are made with cjpeg, cwebp and ImageMagick, and its package is
+# checked by lintian.
+web_pkgs=(
+  emscripten chromium
+  libjpeg-turbo-progs webp imagemagick lintian
 )
 # The tests of all three builds, the benchmarks and the package checks
 # (cpack's Debian packages need file; zsh and fish run the completions;
@@ -55,12 +66,14 @@ docs_pkgs=(
 declare -A group_cost=(
   [tool]="about 110 MB to download, 420 MB on disk"
   [dialog]="about 270 MB to download, 1.4 GB on disk"
+  [web]="emscripten: about 110 MB to download, 840 MB on disk, node besides where it is missing; Chromium: 120 MB and 425 MB"
   [test]="about 260 MB to download, 1.1 GB on disk (Chromium alone: 120 MB and 425 MB)"
   [docs]="about 115 MB to download, 600 MB on disk"
 )
 declare -A group_what=(
   [tool]="the command-line tool"
   [dialog]="the dialog program under Wine"
+  [web]="the web page"
   [test]="the tests"
   [docs]="the pictures of the looks"
 )
@@ -68,10 +81,11 @@ declare -A group_what=(
 case "${1:-all}" in
   tool) groups=(tool) ;;
   dialog) groups=(tool dialog) ;;
-  all) groups=(tool dialog test) ;;
-  docs) groups=(tool dialog test docs) ;;
+  web) groups=(tool web) ;;
+  all) groups=(tool dialog web test) ;;
+  docs) groups=(tool dialog web test docs) ;;
   *)
-    echo "usage: scripts/install-deps.sh [tool|dialog|all|docs]" >&2
+    echo "usage: scripts/install-deps.sh [tool|dialog|web|all|docs]" >&2
     exit 2
     ;;
 esac
