@@ -43,15 +43,23 @@ inline constexpr const char kStandardStreamName[] = "-";
 // not "dumb" and NO_COLOR is unset or empty.
 enum class ColorWhen { kNever, kAuto, kAlways };
 
+// --background: the terminal's background, which plain text and coloured
+// characters are drawn for. kAuto asks the terminal, when the text goes to
+// it (look.h); a file or a pipe is drawn for light paper.
+enum class Background { kAuto, kDark, kLight };
+
 struct Options {
   std::vector<std::string> files;
   std::optional<std::string> output;  // "-" for standard output
   ScaleRequest scale;                 // no width and no height: one character per pixel
-  bool invert = false;
+  bool invert = false;  // light text on a dark background: -i or --background=dark
+  Background background = Background::kAuto;
   std::string ramp;  // darkest first
   bool lf = false;
   ColorWhen color = ColorWhen::kNever;
   ColorMode color_mode = ColorMode::kChars;
+  SymbolSets symbol_sets = kSymbolDefaultSets;  // --symbols
+  bool shape = false;                           // --shape
   std::optional<ColorDepth> colors;  // unset: from COLORTERM (24-bit in HTML)
   bool fit = false;                  // fit a box even where the output is no terminal
   bool no_fit = false;               // one character per pixel on a terminal too

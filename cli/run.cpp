@@ -328,7 +328,7 @@ class Converter {
         RefuseOwnInputBehind(name, from_stdin, file, kStandardOutputDescriptor,
                              "standard output");
       }
-      const PictureStyle style = StyleOf(
+      PictureStyle style = StyleOf(
           options_, env_, map_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
       // The look follows the picture's own size, which a decoder that
@@ -345,6 +345,7 @@ class Converter {
       const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
       if (!look) look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
       LookRows rows(*picture, *look);
+      FitPage(options_, rows.rows().width(), style);
       {
         const std::lock_guard<std::mutex> lock(console_lock_);
         progress_.StartFile(name, index, count, rows.rows().height());
