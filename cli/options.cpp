@@ -297,9 +297,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("--html", o.html, "Write a self-contained HTML page (FILE.html unless -o)");
   app.add_flag("-s,--stats", o.stats,
                "Report the characters on each ramp step and the output's size; write nothing");
-  app.add_option("-j,--jobs", o.jobs,
-                 "Convert N files at once (default: one per processor, at most " +
-                     std::to_string(kMaxDefaultJobs) + ")")
+  app.add_option("-j,--jobs", o.jobs, "Convert N files at once (default: one per processor)")
       ->type_name("N")
       ->check(CLI::Range(1u, kMaxJobs));
   app.add_option("--max-pixels", o.max_pixels,
@@ -310,6 +308,9 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
+  app.add_flag("--exact-scale", o.exact_scale,
+               "Scale from the whole decoded picture, never from one the decoder shrinks "
+               "(JPEG), for the bytes of earlier versions");
 }
 
 }  // namespace

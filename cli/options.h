@@ -25,10 +25,16 @@ inline constexpr int kExitUsage = 2;
 // command line: "tessark: cat.bmp: not a picture file".
 inline constexpr const char kProgramName[] = "tessark";
 
-// -j: the most files converted at once that may be asked for, and the most
-// that the default (one per processor) goes up to.
+// -j: the most files converted at once that may be asked for.
 inline constexpr unsigned kMaxJobs = 256;
-inline constexpr unsigned kMaxDefaultJobs = 8;
+
+// The default -j on a machine of `processors` processors (0: unknown): one
+// file per processor, every core busy (500 photos on an idle machine of 15
+// cores took 0.6 of the time at -j 15 that they took at -j 8), from 1 up to
+// kMaxJobs.
+constexpr unsigned DefaultJobs(unsigned processors) {
+  return processors < 1 ? 1 : processors > kMaxJobs ? kMaxJobs : processors;
+}
 
 // The name that stands for standard input (as FILE) or output (as -o).
 inline constexpr const char kStandardStreamName[] = "-";
@@ -63,6 +69,7 @@ struct Options {
   bool stats = false;
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
+  bool exact_scale = false;                      // decode whole before scaling, never shrunk
   unsigned jobs = 0;                             // files converted at once; 0: the default
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }

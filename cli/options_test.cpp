@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessark {
@@ -269,6 +270,15 @@ TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
   ASSERT_NE(positional, table.end());
   EXPECT_EQ(positional->value_name, "FILE");
   EXPECT_TRUE(positional->takes_value);
+}
+
+// One file per processor, however many there are, within what -j takes.
+TEST(DefaultJobs, IsOnePerProcessor) {
+  const std::pair<unsigned, unsigned> cases[] = {
+      {0, 1}, {1, 1}, {8, 8}, {15, 15}, {64, 64}, {kMaxJobs, kMaxJobs}, {kMaxJobs + 1, kMaxJobs}};
+  for (const auto& [processors, jobs] : cases) {
+    EXPECT_EQ(DefaultJobs(processors), jobs) << processors << " processors";
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "input/picture_rows.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
+#include "cli/printable_name.h"
 #include "cli/progress.h"
 #include "cli/refusal.h"
 #include "cli/staged_file.h"
@@ -28,6 +29,7 @@
 #include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/file_source.h"
+#include "platform/output_target.h"
 #include "platform/path_name.h"
 
 namespace tessark {
@@ -47,6 +49,20 @@ class StandardOutputSink final : public ByteSink {
   void Put(const char* data, std::size_t size) override {
     WriteStandard(StandardStream::kOutput, data, size);
   }
+};
+
+// Text for one of the process's own descriptors, named by -o (/dev/stdout,
+// /dev/fd/3): written through it, at its position and in its mode.
+class DescriptorSink final : public ByteSink {
+ public:
+  DescriptorSink(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+  void Put(const char* data, std::size_t size) override {
+    WriteToDescriptor(descriptor_, data, size, name_);
+  }
+
+ private:
+  int descriptor_;
+  std::string name_;
 };
 
 class StagedFileSink final : public ByteSink, public OffsetSink {
@@ -79,9 +95,12 @@ class ColorResetOnInterrupt {
   ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
 };
 
-// "tessark: <name>: <cause>", a line of its own.
+// "tessark: <name>: <cause>", a line of its own: control characters (a
+// line break, an escape sequence) in a file name are written as escapes,
+// so that a name never breaks the line nor reaches a terminal raw.
 std::string FailureLine(std::string_view name, std::string_view cause) {
-  return std::string(kProgramName) + ": " + std::string(name) + ": " + std::string(cause) + "\n";
+  return std::string(kProgramName) + ": " + PrintableName(name) + ": " + PrintableName(cause) +
+         "\n";
 }
 
 // A failure of one file, already in words.
@@ -128,16 +147,67 @@ class Converter {
     RemoveStagedFilesOnInterrupt();
     const std::size_t count = files.size();
 
+    // -o naming one of our own descriptors (/dev/stdout, /dev/fd/3) is
+    // written through that descriptor, as the shell opened it.
+    if (options_.output && !options_.stats) output_descriptor_ = OwnDescriptorNamed(*options_.output);
+
     // Before anything converts, and before any thread starts: an output
     // that an earlier input already claims would be written twice, the
-    // first text lost.
+    // first text lost; an output that is another input of the batch would
+    // replace that input before (or while) it is read. Outputs are compared
+    // where their links lead, which is where the text goes.
     targets_.reserve(count);
     for (const std::string& file : files) targets_.push_back(TargetOf(file));
-    shared_ = FindSharedOutputs(targets_);
+    std::vector<std::optional<std::string>> written(count);
     for (std::size_t i = 0; i < count; ++i) {
-      if (!shared_[i]) continue;
-      WriteError(FailureLine(files[i], "same output as " + files[*shared_[i]]));
-      all_converted_.store(false);
+      if (!targets_[i]) continue;
+      written[i] = *targets_[i];
+      if (output_descriptor_) {
+        written[i] = "/dev/fd/" + std::to_string(*output_descriptor_);
+        continue;
+      }
+      try {
+        written[i] = FollowLinks(*targets_[i]);
+      } catch (const CFileException&) {
+        // A loop or an unreadable link: the conversion reports it.
+      }
+    }
+    shared_ = FindSharedOutputs(written);
+    std::vector<std::optional<FileId>> inputs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      inputs[i] = files[i] == kStandardStreamName ? FileIdOfStandardInput() : FileIdOf(files[i]);
+    }
+    // Several inputs may write standard output in turn, but no named output
+    // may be the file behind it.
+    const std::optional<std::size_t> first_to_stdout = FirstToStandardOutput();
+    const std::optional<FileId> stdout_file =
+        first_to_stdout ? FileIdOfDescriptor(kStandardOutputDescriptor) : std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (shared_[i] || !targets_[i]) continue;
+      const std::optional<FileId> output =
+          output_descriptor_ ? FileIdOfDescriptor(*output_descriptor_) : FileIdOf(*targets_[i]);
+      if (!output) continue;
+      if (stdout_file && *output == *stdout_file) {
+        shared_[i] = *first_to_stdout;
+        continue;
+      }
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j == i || !inputs[j] || *inputs[j] != *output) continue;
+        refused_.resize(count);
+        refused_[i] = j;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (shared_[i]) {
+        WriteError(FailureLine(files[i], "same output as " + files[*shared_[i]]));
+        all_converted_.store(false);
+      } else if (i < refused_.size() && refused_[i]) {
+        WriteError(FailureLine(files[i], "the output " + *targets_[i] +
+                                             " would overwrite the input " +
+                                             files[*refused_[i]] + "; not converted"));
+        all_converted_.store(false);
+      }
     }
 
     // Reports on standard output (--stats) keep the order of the files.
@@ -159,7 +229,7 @@ class Converter {
   unsigned JobsFor(std::size_t files) const {
     unsigned jobs = options_.jobs;
     if (jobs == 0) {
-      jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+      jobs = DefaultJobs(std::thread::hardware_concurrency());
     }
     return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
   }
@@ -167,7 +237,7 @@ class Converter {
   // Converts file `i`, unless an earlier one claims its output; a failure
   // is reported as one whole line.
   void ConvertGuarded(std::size_t i) noexcept {
-    if (shared_[i]) return;
+    if (shared_[i] || (i < refused_.size() && refused_[i])) return;
     try {
       ConvertOne(options_.files[i], targets_[i], i + 1, options_.files.size());
     } catch (const FileFailure& failure) {
@@ -180,6 +250,15 @@ class Converter {
       // is left (memory for the message itself) still fails the run.
       all_converted_.store(false);
     }
+  }
+
+  // The first input whose text goes to standard output, if any.
+  std::optional<std::size_t> FirstToStandardOutput() const {
+    if (options_.stats) return std::nullopt;
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+      if (!targets_[i]) return i;
+    }
+    return std::nullopt;
   }
 
   // On a terminal, unless the picture itself goes to that terminal, where
@@ -241,14 +320,31 @@ class Converter {
     Guard(name, [&] {
       const std::unique_ptr<ByteSource> source =
           from_stdin ? OpenStandardInput() : OpenInputFile(file);
-      if (target) RefuseOwnInput(name, from_stdin, file, *target);
-      const std::unique_ptr<RowSource> picture =
-          OpenPictureRows(*source, DecodeOptionsOf(options_));
+      if (target && output_descriptor_) {
+        RefuseOwnInputBehind(name, from_stdin, file, *output_descriptor_, *target);
+      } else if (target) {
+        RefuseOwnInput(name, from_stdin, file, *target);
+      } else if (to_stdout) {
+        RefuseOwnInputBehind(name, from_stdin, file, kStandardOutputDescriptor,
+                             "standard output");
+      }
       PictureStyle style = StyleOf(
           options_, env_, map_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
-      LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
-                                     to_stdout, style));
+      // The look follows the picture's own size, which a decoder that
+      // shrinks the picture is told first: the text is the same size
+      // whether it shrinks or not.
+      std::optional<PictureLook> look;
+      DecodeOptions decode = DecodeOptionsOf(options_);
+      if (!options_.exact_scale) {
+        decode.scaled_size = [&](PictureSize shown) {
+          look = LookOf(shown, options_, env_, to_stdout, style);
+          return look->size.value_or(shown);
+        };
+      }
+      const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
+      if (!look) look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
+      LookRows rows(*picture, *look);
       FitPage(options_, rows.rows().width(), style);
       {
         const std::lock_guard<std::mutex> lock(console_lock_);
@@ -266,6 +362,12 @@ class Converter {
         StandardOutputSink sink;
         TextOutput output{sink};
         const ColorResetOnInterrupt reset(style.color.has_value() && !style.html);
+        ConvertPicture(rows, style, output, convert);
+      } else if (output_descriptor_) {
+        DescriptorSink sink(*output_descriptor_, *target);
+        TextOutput output{sink};
+        const ColorResetOnInterrupt reset(*output_descriptor_ == kStandardOutputDescriptor &&
+                                          style.color.has_value() && !style.html);
         ConvertPicture(rows, style, output, convert);
       } else {
         StagedFile staged(*target);
@@ -306,6 +408,21 @@ class Converter {
     }
   }
 
+  // Standard output written through a descriptor (-o - and -o /dev/stdout)
+  // must not be the file being converted either (`1<>cat.bmp`).
+  static void RefuseOwnInputBehind(const std::string& name, bool from_stdin,
+                                   const std::string& file, int descriptor,
+                                   const std::string& output_name) {
+    const std::optional<FileId> output = FileIdOfDescriptor(descriptor);
+    if (!output) return;
+    const std::optional<FileId> input = from_stdin ? FileIdOfStandardInput() : FileIdOf(file);
+    if (input && *input == *output) {
+      Fail(name, "the output " + output_name + " would overwrite the input; not converted");
+    }
+  }
+
+  static constexpr int kStandardOutputDescriptor = 1;
+
   const Options& options_;
   LookEnvironment env_;
   CharMap map_;
@@ -318,6 +435,9 @@ class Converter {
   // earlier file that claims the same output.
   std::vector<std::optional<std::string>> targets_;
   std::vector<std::optional<std::size_t>> shared_;
+  // Per file (empty when none is): the other input its output would replace.
+  std::vector<std::optional<std::size_t>> refused_;
+  std::optional<int> output_descriptor_;  // the descriptor that -o names, if it names one
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/dither.h"
+#include "core/html.h"
 #include "core/picture_writer.h"
 #include "testing/memory_raster.h"
 
@@ -31,6 +33,29 @@ PictureStyle Colored(ColorMode mode, ColorDepth depth, bool html = false) {
   style.color = ColorStyle{mode, depth};
   style.html = html;
   return style;
+}
+
+// The codes are written by hand: every value of every depth, and every
+// channel value of a page's colour, as printf writes them.
+TEST(AnsiColorCode, EveryValueAsPrintfWritesIt) {
+  for (unsigned v = 0; v < 256; ++v) {
+    const auto b = static_cast<std::uint8_t>(v);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "\x1b[38;2;%u;%u;%um", v, 255 - v, v / 2);
+    EXPECT_EQ(AnsiColorCode({{b, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}, 0},
+                            ColorDepth::k24Bit),
+              expected);
+    std::snprintf(expected, sizeof expected, "\x1b[48;5;%um", v);
+    EXPECT_EQ(AnsiColorCode({{0, 0, 0}, b}, ColorDepth::k256, true), expected);
+    std::snprintf(expected, sizeof expected, "#%02x%02x%02x", v, 255 - v, v / 2);
+    EXPECT_EQ(HtmlColor({b, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}),
+              expected);
+  }
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "\x1b[%um", (i < 8 ? 40u : 100u) + i % 8u);
+    EXPECT_EQ(AnsiColorCode({{0, 0, 0}, i}, ColorDepth::k16, true), expected);
+  }
 }
 
 TEST(AnsiColorCode, InTheCodesOfEachDepth) {

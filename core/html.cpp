@@ -1,7 +1,7 @@
 #include "core/html.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 
 namespace tessark {
 
@@ -91,10 +91,16 @@ void AppendHtmlText(std::string& out, std::string_view bytes) {
 }
 
 std::string HtmlColor(RgbColor c) {
-  char code[8];
-  std::snprintf(code, sizeof code, "#%02x%02x%02x", unsigned{c.red}, unsigned{c.green},
-                unsigned{c.blue});
-  return std::string(code, 7);
+  // By hand rather than by printf, which the WebAssembly build makes slow:
+  // a page's every span names a colour.
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string code(7, '#');
+  const std::uint8_t channels[] = {c.red, c.green, c.blue};
+  for (int i = 0; i < 3; ++i) {
+    code[static_cast<std::size_t>(1 + 2 * i)] = kHex[channels[i] >> 4];
+    code[static_cast<std::size_t>(2 + 2 * i)] = kHex[channels[i] & 15];
+  }
+  return code;
 }
 
 std::string HtmlPageStart(const PictureStyle& style) {
