@@ -37,15 +37,16 @@ constexpr const char kDescription[] =
 #endif
 
 constexpr const char kFooter[] =
-    R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
-an existing one only once the new text is complete. By default the text is
+    R"(Each picture becomes a text file beside it, named up to its last dot
+(cat.bmp gives cat.txt, a.b.bmp gives a.b.txt), replacing an existing one
+only once the new text is complete. By default the text is
 one character per pixel from the ramp "#M@HX$%+/;:=-,. " (dark to light),
 with CR LF line ends and no header. Text to a terminal with no size given
 fits the terminal's window instead (--no-fit: one character per pixel).
 
 Examples:
   tessark cat.bmp                       write cat.txt
-  tessark *.bmp                         convert every bitmap here
+  tessark *.bmp                         convert every BMP picture here
   tessark -o - cat.bmp | less           show the text
   tessark -o - cat.bmp                  fit the terminal (text to a terminal
                                         fits its window unless --no-fit)
@@ -126,6 +127,24 @@ const std::map<std::string, ColorDepth> kColorDepths = {
 // bare form is spelled out before parsing, up to a "--". The short -c is a
 // flag of its own, so that it combines with others (-ic).
 const std::map<std::string, std::string> kBareValues = {{"color", "always"}, {"colour", "always"}};
+
+// The values an option takes, when it takes only a few words, for the shell
+// completions: the spellings above, by the option's long names.
+template <typename T>
+std::vector<std::string> KeysOf(const std::map<std::string, T>& spellings) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : spellings) keys.push_back(key);
+  return keys;
+}
+
+std::vector<std::string> ChoicesOf(const std::vector<std::string>& long_names) {
+  for (const std::string& name : long_names) {
+    if (name == "color" || name == "colour") return KeysOf(kColorWhens);
+    if (name == "color-mode" || name == "colour-mode") return KeysOf(kColorModes);
+    if (name == "colors" || name == "colours") return KeysOf(kColorDepths);
+  }
+  return {};
+}
 
 std::vector<std::string> SpellOutBareValues(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -308,6 +327,7 @@ std::vector<OptionEntry> OptionTable() {
       entry.value_optional =
           std::any_of(entry.long_names.begin(), entry.long_names.end(),
                       [](const std::string& name) { return kBareValues.contains(name); });
+      entry.choices = ChoicesOf(entry.long_names);
     }
     entry.description = option->get_description();
     table.push_back(std::move(entry));

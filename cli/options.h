@@ -85,6 +85,7 @@ struct OptionEntry {
   bool takes_value = false;              // --width N, and every positional
   bool value_optional = false;           // --color or --color=WHEN, never --color WHEN
   std::string value_name;                // "N", kPathValueName, "FILE"; may be empty
+  std::vector<std::string> choices;      // the only values taken (--color-mode: blocks, ...)
   std::string description;
 };
 

@@ -113,9 +113,9 @@ class Converter {
     const std::vector<std::string>& files = options_.files;
     if (std::find(files.begin(), files.end(), kStandardStreamName) != files.end() &&
         StandardInputIsTerminal()) {
-      // Nobody types a bitmap: waiting for one would look like a hang.
+      // Nobody types a picture: waiting for one would look like a hang.
       WriteError(std::string(kProgramName) +
-                 ": standard input is a terminal; pipe a bitmap in (tessark - < cat.bmp) or "
+                 ": standard input is a terminal; pipe a picture in (tessark - < cat.bmp) or "
                  "name a FILE\n");
       return kExitUsage;
     }
