@@ -3,7 +3,19 @@
 # ready to copy onto a Windows machine; natively a tarball of what
 # `cmake --install` puts under its prefix, or with `cpack -G DEB` a Debian
 # package of the same files under /usr.
-set(TESSARK_MAINTAINER "The Tessark developers <tessark@example.org>")
+# The Debian package's maintainer: the project's own address (the one its
+# commits are made with) unless -DTESSARK_MAINTAINER="Name <address>" says
+# otherwise, or DEBFULLNAME and DEBEMAIL do, as Debian's own tools read them
+# (DEBEMAIL may be "Name <address>" itself; an address without a name makes
+# no Maintainer field, so it alone changes nothing).
+set(_maintainer "Tessark maintainers <maintainers@users.noreply.c-seed-794a2e18.example>")
+if("$ENV{DEBEMAIL}" MATCHES "^[^<]+ <[^>]+>$")
+  set(_maintainer "$ENV{DEBEMAIL}")
+elseif(NOT "$ENV{DEBEMAIL}" STREQUAL "" AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+  set(_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+endif()
+set(TESSARK_MAINTAINER "${_maintainer}" CACHE STRING
+    "The Debian package's maintainer, \"Name <address>\"")
 set(_licenses ${CMAKE_SOURCE_DIR}/docs/licenses)
 
 if(WIN32)
@@ -75,6 +87,12 @@ if(NOT WIN32 AND TESSARK_TESTS)
   list(JOIN _sonames " " _sonames)
   add_test(NAME package_deb_test
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_deb_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}")
+                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}"
+                   "${TESSARK_MAINTAINER}")
   set_tests_properties(package_deb_test PROPERTIES TIMEOUT 300 LABELS package)
+  # The same package made by scripts/package.sh, building the tool anew.
+  add_test(NAME package_script_test
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_script_test.sh ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}")
+  set_tests_properties(package_script_test PROPERTIES TIMEOUT 900 LABELS package)
 endif()

@@ -6,6 +6,8 @@
 #
 #   scripts/install-deps.sh tool     the command-line tool (./run FILE...)
 #   scripts/install-deps.sh dialog   the tool and Tessark.exe under Wine (./run)
+#   scripts/install-deps.sh package  the tool and what its Debian package is
+#                                    made with (scripts/package.sh)
 #   scripts/install-deps.sh          everything: the tests, the sanitizer and
 #                                    Windows builds, benchmarks, packaging
 #                                    (scripts/test.sh)
@@ -20,6 +22,11 @@ tool_pkgs=(
   build-essential cmake ninja-build pkg-config
   libcli11-dev
   libjpeg62-turbo-dev libspng-dev libwebp-dev libgif-dev libtiff-dev
+)
+# The Debian package: cpack's dependency step runs file on each binary and
+# dpkg-shlibdeps (dpkg-dev, which build-essential brings already).
+package_pkgs=(
+  file dpkg-dev
 )
 # Tessark.exe, cross-built and run under Wine (32-bit, so with i386), with a
 # Chinese font and the zh_CN.UTF-8 locale; xdpyinfo tells ./run whether a
@@ -54,12 +61,14 @@ docs_pkgs=(
 # prefix that the dialog program's first start makes takes 0.6 GB more.
 declare -A group_cost=(
   [tool]="about 110 MB to download, 420 MB on disk"
+  [package]="about 0.5 MB to download, 9 MB on disk"
   [dialog]="about 270 MB to download, 1.4 GB on disk"
   [test]="about 260 MB to download, 1.1 GB on disk (Chromium alone: 120 MB and 425 MB)"
   [docs]="about 115 MB to download, 600 MB on disk"
 )
 declare -A group_what=(
   [tool]="the command-line tool"
+  [package]="the Debian package"
   [dialog]="the dialog program under Wine"
   [test]="the tests"
   [docs]="the pictures of the looks"
@@ -68,10 +77,11 @@ declare -A group_what=(
 case "${1:-all}" in
   tool) groups=(tool) ;;
   dialog) groups=(tool dialog) ;;
-  all) groups=(tool dialog test) ;;
-  docs) groups=(tool dialog test docs) ;;
+  package) groups=(tool package) ;;
+  all) groups=(tool package dialog test) ;;
+  docs) groups=(tool package dialog test docs) ;;
   *)
-    echo "usage: scripts/install-deps.sh [tool|dialog|all|docs]" >&2
+    echo "usage: scripts/install-deps.sh [tool|dialog|package|all|docs]" >&2
     exit 2
     ;;
 esac
