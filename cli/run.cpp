@@ -16,6 +16,7 @@
 #include "cli/look.h"
 #include "cli/output_claims.h"
 #include "cli/progress.h"
+#include "cli/refusal.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/convert.h"
@@ -214,6 +215,8 @@ class Converter {
       Fail(e.file_name().empty() ? name : std::string_view(e.file_name()), FileErrorText(e));
     } catch (const std::bad_alloc&) {
       Fail(name, "out of memory");
+    } catch (const PictureError& e) {
+      Fail(name, RefusalText(e));
     } catch (const std::exception& e) {
       Fail(name, e.what());
     }

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a BMP file, then the accepted picture
 // through the rest of the tool's pipeline. Whatever the decoder accepts must
 // read back, rows and pixels alike, and render; what it refuses must be
-// refused with a BmpError and nothing else. An accepted picture is then
+// refused with a PictureError and nothing else. An accepted picture is then
 // scaled (area averaging) and written in the form that the input's last
 // four bytes choose (line ends, colour, HTML, inversion, a ramp; a width, a
 // height, both or neither, and an aspect), and the output must have the
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::vector<tessark::RgbColor> row(static_cast<std::size_t>(w));
       for (const std::int32_t y : {0, h / 2, h - 1}) image.ReadRow(y, row.data());
     }
-  } catch (const tessark::BmpError&) {
+  } catch (const tessark::PictureError&) {
     // A refused file: the expected way out.
   }
   return 0;

@@ -4,6 +4,7 @@
 // claims a huge picture.
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "input/bitmap_raster.h"
@@ -14,6 +15,20 @@
 #include "platform/file_source.h"
 
 namespace tessark {
+namespace {
+
+// The decoder's cause as this check has always passed it on: for a
+// compressed picture past the bound, with the words that say how the tool
+// lifts it. (The box the user sees names the file alone.)
+std::string CauseOf(const PictureError& error) {
+  std::string cause = error.what();
+  if (error.fault() == PictureFault::kBmpCompressedOverPixelBound) {
+    cause += " (--max-pixels N lifts the bound)";
+  }
+  return cause;
+}
+
+}  // namespace
 
 void CheckBitmapFile(const std::string& path) {
   try {
@@ -27,8 +42,8 @@ void CheckBitmapFile(const std::string& path) {
         image.ReadRowPart(y, x, std::min(piece, width - x), pixels.data());
       }
     }
-  } catch (const BmpError& e) {
-    throw BitmapLoadError(path, BitmapLoadStep::kDecode, 0, e.what());
+  } catch (const PictureError& e) {
+    throw BitmapLoadError(path, BitmapLoadStep::kDecode, 0, CauseOf(e));
   } catch (const CFileException& e) {
     // The system's loader could not read it either: the bitmap box, as
     // before.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input/bitmap_raster.h"
+#include "input/pixel_limit.h"
 #include "testing/bmp_fixture.h"
 #include "testing/fixtures-win32.h"
 
@@ -40,7 +41,9 @@ TEST(CheckBitmapFile, PassesWhatTheDecoderReadsAndNamesTheCauseOfWhatItRefuses) 
   rle.compression = bmp_compression::kRle8;
   rle.palette = palette;
   rle.pixel_data = RleStream(8).Run(2, 1).EndOfBitmap().bytes();
-  EXPECT_EQ(CheckError(WriteBmp(rle)).rfind("compressed picture too large: 32768 x 32768", 0), 0U);
+  EXPECT_EQ(CheckError(WriteBmp(rle)), "compressed picture too large: 32768 x 32768 is more than " +
+                                           std::to_string(kDefaultMaxPixels) +
+                                           " pixels (--max-pixels N lifts the bound)");
 }
 
 TEST(CheckBitmapFile, AFileThatCannotBeOpenedGetsTheBitmapError) {

@@ -215,7 +215,7 @@ Reading ReadWithDecoder(const std::vector<std::uint8_t>& bytes) {
       EXPECT_TRUE(std::equal(row.begin(), row.end(), start)) << "ReadRow differs at row " << y;
     }
     r.loaded = true;
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     r.refusal = e.what();
     EXPECT_FALSE(r.refusal.empty()) << "a refusal without a reason";
   }

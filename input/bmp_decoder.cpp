@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,77 +17,7 @@
 namespace tessark {
 namespace {
 
-// Every reason for refusing a file; the texts are in kFaultTexts.
-enum class Fault {
-  kNotBmp,
-  kHeaderCut,
-  kHeaderSize,
-  kBitDepth,
-  kCompression,
-  kDepthForCompression,
-  kBadWidth,
-  kNoPixels,
-  kNoPlanes,
-  kTooLarge,
-  kTopDownRle,
-  kPixelOffset,
-  kNoMasks,
-  kTruncatedPixels,
-  kTruncatedRle,
-  kRleNoSize,
-  kCompressedTooLarge,
-  kPaletteOverlap,
-  kShortRead,
-};
-
-struct FaultText {
-  Fault fault;
-  const char* text;  // each "{}" takes the next argument
-};
-
-constexpr FaultText kFaultTexts[] = {
-    {Fault::kNotBmp, "not a BMP file"},
-    {Fault::kHeaderCut, "header cut short: {} of {} bytes"},
-    {Fault::kHeaderSize, "unsupported header size {}"},
-    {Fault::kBitDepth, "unsupported bit depth {}"},
-    {Fault::kCompression, "unsupported compression {}"},
-    {Fault::kDepthForCompression, "compression {} with {} bits per pixel"},
-    {Fault::kBadWidth, "bad width {}"},
-    {Fault::kNoPixels, "picture has no pixels: {} x {}"},
-    {Fault::kNoPlanes, "plane count is 0"},
-    {Fault::kTooLarge, "picture too large: {} x {}"},
-    {Fault::kTopDownRle, "RLE picture stored top-down"},
-    {Fault::kPixelOffset, "pixel data offset {} points into the headers"},
-    {Fault::kNoMasks, "bit-field masks are all zero"},
-    {Fault::kTruncatedPixels, "truncated pixel data at row {}"},
-    {Fault::kTruncatedRle, "truncated RLE data at row {}"},
-    {Fault::kRleNoSize, "RLE data size is 0"},
-    {Fault::kCompressedTooLarge,
-     "compressed picture too large: {} x {} is more than {} pixels (--max-pixels N lifts the "
-     "bound)"},
-    {Fault::kPaletteOverlap,
-     "row {} uses palette entry {}, which lies inside the pixel data (the palette has room for "
-     "{})"},
-    {Fault::kShortRead, "the file changed while it was read (at byte {})"},
-};
-
-[[noreturn]] void Refuse(Fault fault, std::initializer_list<std::string> args = {}) {
-  const char* text = "unreadable BMP file";
-  for (const FaultText& entry : kFaultTexts) {
-    if (entry.fault == fault) text = entry.text;
-  }
-  std::string message;
-  auto arg = args.begin();
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] == '{' && p[1] == '}' && arg != args.end()) {
-      message += *arg++;
-      ++p;
-    } else {
-      message += *p;
-    }
-  }
-  throw BmpError(message);
-}
+constexpr const char* kFormat = "BMP";
 
 template <typename T>
 std::string Num(T v) {
@@ -283,7 +212,7 @@ class StreamReader {
     const std::uint64_t want = std::min<std::uint64_t>(chunk_.size(), end_ - pos_);
     got_ = source_.ReadAt(pos_, chunk_.data(), static_cast<std::size_t>(want));
     at_ = 0;
-    if (got_ < want) Refuse(Fault::kShortRead, {Num(pos_ + got_)});
+    if (got_ < want) RefusePicture(PictureFault::kBmpFileChanged, kFormat, {Num(pos_ + got_)});
   }
 
   const ByteSource& source_;
@@ -344,15 +273,17 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
   // for: a stream learns its size only by being read to its end.
   std::array<std::uint8_t, kFileHeaderBytes + kLargestHeaderBytes + 16> head{};
   const std::size_t got = src.ReadAt(0, head.data(), head.size());
-  if (got < 2 || head[0] != 'B' || head[1] != 'M') Refuse(Fault::kNotBmp);
-  if (got < kFileHeaderBytes + 4) Refuse(Fault::kHeaderCut, {Num(got), Num(18)});
+  if (got < 2 || head[0] != 'B' || head[1] != 'M') RefusePicture(PictureFault::kNotBmp, kFormat);
+  if (got < kFileHeaderBytes + 4)
+    RefusePicture(PictureFault::kBmpHeaderCut, kFormat, {Num(got), Num(18)});
   const std::uint32_t header_size = U32(&head[14]);
   const bool core = header_size == 12;
   if (!core && header_size != 40 && header_size != 108 && header_size != 124) {
-    Refuse(Fault::kHeaderSize, {Num(header_size)});
+    RefusePicture(PictureFault::kBmpHeaderSize, kFormat, {Num(header_size)});
   }
   const std::size_t header_end = kFileHeaderBytes + header_size;
-  if (got < header_end) Refuse(Fault::kHeaderCut, {Num(got), Num(header_end)});
+  if (got < header_end)
+    RefusePicture(PictureFault::kBmpHeaderCut, kFormat, {Num(got), Num(header_end)});
   const std::uint32_t off_bits = U32(&head[10]);
 
   std::int64_t w = 0;
@@ -380,33 +311,34 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
       bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
   if (compression != kBiRgb && compression != kBiRle8 && compression != kBiRle4 &&
       compression != kBiBitFields) {
-    Refuse(Fault::kCompression, {Num(compression)});
+    RefusePicture(PictureFault::kBmpCompression, kFormat, {Num(compression)});
   }
-  if (!depth_known) Refuse(Fault::kBitDepth, {Num(bits)});
+  if (!depth_known) RefusePicture(PictureFault::kBmpBitDepth, kFormat, {Num(bits)});
   if ((compression == kBiRle8 && bits != 8) || (compression == kBiRle4 && bits != 4) ||
       (compression == kBiBitFields && bits != 16 && bits != 32)) {
-    Refuse(Fault::kDepthForCompression, {Num(compression), Num(bits)});
+    RefusePicture(PictureFault::kBmpDepthForCompression, kFormat, {Num(compression), Num(bits)});
   }
-  if (w < 0) Refuse(Fault::kBadWidth, {Num(w)});
+  if (w < 0) RefusePicture(PictureFault::kBmpBadWidth, kFormat, {Num(w)});
   if (h < 0) {
     top_down = true;
     h = -h;
   }
-  if (w == 0 || h == 0) Refuse(Fault::kNoPixels, {Num(w), Num(h)});
+  if (w == 0 || h == 0) RefusePicture(PictureFault::kBmpNoPixels, kFormat, {Num(w), Num(h)});
   // The platform ignores any plane count but zero, for which it shows
   // nothing but black.
-  if (planes == 0) Refuse(Fault::kNoPlanes);
+  if (planes == 0) RefusePicture(PictureFault::kBmpNoPlanes, kFormat);
   const auto uw = static_cast<std::uint64_t>(w);
   const auto uh = static_cast<std::uint64_t>(h);
   if (uw * uh > kBmpMaxPixels || uh * (uw + 2) > kBmpMaxTextBytes) {
-    Refuse(Fault::kTooLarge, {Num(w), Num(h)});
+    RefusePicture(PictureFault::kBmpPastLimits, kFormat, {Num(w), Num(h)});
   }
   const bool rle = compression == kBiRle8 || compression == kBiRle4;
-  if (rle && top_down) Refuse(Fault::kTopDownRle);
+  if (rle && top_down) RefusePicture(PictureFault::kBmpTopDownRle, kFormat);
   // A few bytes of RLE can claim any size; the bound is checked before
   // anything is decoded.
   if (rle && uw * uh > max_compressed_pixels) {
-    Refuse(Fault::kCompressedTooLarge, {Num(w), Num(h), Num(max_compressed_pixels)});
+    RefusePicture(PictureFault::kBmpCompressedOverPixelBound, kFormat,
+                  {Num(w), Num(h), Num(max_compressed_pixels)});
   }
   width = static_cast<std::int32_t>(w);
   height = static_cast<std::int32_t>(h);
@@ -417,7 +349,8 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
     std::size_t masks_at = kFileHeaderBytes + 40;
     if (header_size == 40) {
       palette_start += kMaskBytes;
-      if (got < palette_start) Refuse(Fault::kHeaderCut, {Num(got), Num(palette_start)});
+      if (got < palette_start)
+        RefusePicture(PictureFault::kBmpHeaderCut, kFormat, {Num(got), Num(palette_start)});
     }
     std::uint32_t any = 0;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -425,7 +358,7 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
       channels[i] = MakeChannel(mask);
       any |= mask;
     }
-    if (any == 0) Refuse(Fault::kNoMasks);
+    if (any == 0) RefusePicture(PictureFault::kBmpNoMasks, kFormat);
   } else if (bits == 16) {
     channels = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
   } else if (bits == 32) {
@@ -440,7 +373,7 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
     if (colors_used != 0) listed = std::min<std::uint32_t>(colors_used, 256);
     offset = palette_start + listed * entry;
   } else if (off_bits < palette_start) {
-    Refuse(Fault::kPixelOffset, {Num(off_bits)});
+    RefusePicture(PictureFault::kBmpPixelOffset, kFormat, {Num(off_bits)});
   } else {
     offset = off_bits;
   }
@@ -470,7 +403,7 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
     layout = Layout::kRle;
     // The platform reads as many bytes as the size field says, and with a
     // size of 0 none at all.
-    if (size_image == 0) Refuse(Fault::kRleNoSize);
+    if (size_image == 0) RefusePicture(PictureFault::kBmpRleNoSize, kFormat);
     const std::uint64_t have = file_size > offset ? file_size - offset : 0;
     rle_bytes = std::min<std::uint64_t>(size_image, have);
     block_rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kRleBlockPixels / uw, 1, uh));
@@ -498,15 +431,16 @@ void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_
   const std::uint64_t complete = have < used_bytes ? 0 : (have - used_bytes) / row_bytes + 1;
   if (complete < uh) {
     const std::uint64_t missing = top_down ? complete : uh - 1 - complete;
-    Refuse(Fault::kTruncatedPixels, {Num(missing)});
+    RefusePicture(PictureFault::kBmpTruncatedPixels, kFormat, {Num(missing)});
   }
   row_buffer.resize(std::min<std::size_t>(used_bytes, kBlockPixels * bits / 8));
 }
 
 void BmpImage::State::CheckIndex(std::uint32_t row, std::uint8_t index) const {
   if (unfit[index]) {
-    Refuse(Fault::kPaletteOverlap,
-           {Num(static_cast<std::uint32_t>(height) - 1 - row), Num(index), Num(palette_room)});
+    RefusePicture(
+        PictureFault::kBmpPaletteOverlap, kFormat,
+        {Num(static_cast<std::uint32_t>(height) - 1 - row), Num(index), Num(palette_room)});
   }
 }
 
@@ -612,8 +546,8 @@ void BmpImage::State::WalkRle(const RleMark& from, std::uint32_t first_row, std:
   }
   if (!scan || row >= stop_row) return;
   // The data ran out.
-  if (row + 1 < rows) Refuse(Fault::kTruncatedRle, {Num(rows - 1 - row)});
-  if (waiting) Refuse(Fault::kTruncatedRle, {Num(rows - 1 - row)});
+  if (row + 1 < rows) RefusePicture(PictureFault::kBmpTruncatedRle, kFormat, {Num(rows - 1 - row)});
+  if (waiting) RefusePicture(PictureFault::kBmpTruncatedRle, kFormat, {Num(rows - 1 - row)});
   ended();
 }
 
@@ -658,7 +592,8 @@ void BmpImage::State::Read(std::int32_t y, std::size_t x0, std::size_t n, RgbCol
     // straight into the output and swap there.
     static_assert(sizeof(RgbColor) == 3);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-    if (source->ReadAt(row_at, bytes, 3 * n) != 3 * n) Refuse(Fault::kTruncatedPixels, {Num(y)});
+    if (source->ReadAt(row_at, bytes, 3 * n) != 3 * n)
+      RefusePicture(PictureFault::kBmpTruncatedPixels, kFormat, {Num(y)});
     SwapRedBlue(bytes, n);
     return;
   }
@@ -666,7 +601,7 @@ void BmpImage::State::Read(std::int32_t y, std::size_t x0, std::size_t n, RgbCol
     const std::size_t count = std::min(kBlockPixels, n - done);
     const std::size_t bytes = (count * bits + 7) / 8;
     if (source->ReadAt(row_at + done * bits / 8, row_buffer.data(), bytes) != bytes) {
-      Refuse(Fault::kTruncatedPixels, {Num(y)});
+      RefusePicture(PictureFault::kBmpTruncatedPixels, kFormat, {Num(y)});
     }
     if (any_unfit) CheckIndices(row_buffer.data(), count, y);
     Convert(row_buffer.data(), count, out + done);
@@ -766,7 +701,7 @@ RowSource::StoredBlock BmpImage::ReadStoredRows(std::int32_t first, std::int32_t
     const std::uint64_t whole = got / s.row_bytes;
     const std::int32_t lost = s.top_down ? first + static_cast<std::int32_t>(whole)
                                          : first + count - 1 - static_cast<std::int32_t>(whole);
-    Refuse(Fault::kTruncatedPixels, {Num(lost)});
+    RefusePicture(PictureFault::kBmpTruncatedPixels, kFormat, {Num(lost)});
   }
   const auto stride = static_cast<std::int64_t>(s.row_bytes);
   if (s.top_down) return {out, stride};

@@ -6,21 +6,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
+#include "input/picture_error.h"
 #include "input/pixel_limit.h"
 #include "core/raster.h"
 #include "core/row_source.h"
 #include "platform/byte_source.h"
 
 namespace tessark {
-
-// Why a file was refused, in plain words without the file's name, for
-// instance "not a BMP file" or "truncated pixel data at row 12".
-class BmpError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The largest picture accepted: its pixel count, and the size of its
 // character picture, height x (width + 2) bytes. Larger ones are refused
@@ -61,7 +54,8 @@ inline constexpr std::uint64_t kBmpMaxTextBytes = 0x7FFFFFFF;
 // pictures of more than `max_compressed_pixels` pixels.
 class BmpImage final : public Raster {
  public:
-  // Throws BmpError for a file that is refused.
+  // Throws PictureError for a file that is refused, with the cause in plain
+  // words (input/picture_error.h), for instance "not a BMP file".
   explicit BmpImage(const ByteSource& source,
                     std::uint64_t max_compressed_pixels = kDefaultMaxPixels);
   ~BmpImage() override;
@@ -73,9 +67,10 @@ class BmpImage final : public Raster {
   RgbColor pixel(std::int32_t x, std::int32_t y) const override;
 
   // Writes row `y` (0 is the top row) into out[0] .. out[width() - 1].
-  // Rows may be read in any order; top to bottom is fast. Throws BmpError
-  // where the source has fewer bytes than on construction, or for a pixel
-  // of an unfit palette entry; the source's own errors pass through.
+  // Rows may be read in any order; top to bottom is fast. Throws
+  // PictureError where the source has fewer bytes than on construction, or
+  // for a pixel of an unfit palette entry; the source's own errors pass
+  // through.
   void ReadRow(std::int32_t y, RgbColor* out) const;
   // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count -
   // 1]; x must be a multiple of 8 (a byte of the smallest depth), and the

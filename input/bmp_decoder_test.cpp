@@ -47,7 +47,7 @@ Decoded Decode(const Bytes& file) {
     for (std::int32_t y = 0; y < d.height; ++y) {
       image.ReadRow(y, d.pixels.data() + static_cast<std::size_t>(y * d.width));
     }
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     d.error = e.what();
   }
   return d;
@@ -494,7 +494,8 @@ TEST(BmpDecoder, RleStreamLengthIsTheHeaderSizeUpToTheFileEnd) {
 }
 
 // An RLE picture may claim any size in a few bytes: past the bound it is
-// refused before anything is decoded, with the option that lifts it named.
+// refused before anything is decoded, as a fault of the bound (for which
+// the tool names the option that lifts it).
 TEST(BmpDecoder, RlePicturesPastThePixelBoundAreRefused) {
   BmpRecipe recipe;
   recipe.width = 1 << 15;
@@ -504,15 +505,21 @@ TEST(BmpDecoder, RlePicturesPastThePixelBoundAreRefused) {
   recipe.palette = TestPalette(2);
   recipe.pixel_data = RleStream(8).Run(5, 1).EndOfBitmap().bytes();
   const Bytes huge = WriteBmp(recipe);
-  EXPECT_EQ(Decode(huge).error, "compressed picture too large: 32768 x 32768 is more than " +
-                                    std::to_string(kDefaultMaxPixels) +
-                                    " pixels (--max-pixels N lifts the bound)");
+  const SpanSource huge_source(huge);
+  try {
+    const BmpImage image(huge_source);
+    ADD_FAILURE() << "accepted";
+  } catch (const PictureError& e) {
+    EXPECT_EQ(e.fault(), PictureFault::kBmpCompressedOverPixelBound);
+    EXPECT_EQ(std::string(e.what()), "compressed picture too large: 32768 x 32768 is more than " +
+                                         std::to_string(kDefaultMaxPixels) + " pixels");
+  }
 
   recipe.width = 1000;
   recipe.height = 1000;
   const Bytes file = WriteBmp(recipe);
   const SpanSource source(file);
-  EXPECT_THROW(BmpImage(source, 999999), BmpError);
+  EXPECT_THROW(BmpImage(source, 999999), PictureError);
   const BmpImage at_bound(source, 1000000);
   EXPECT_EQ(at_bound.pixel(4, 999), recipe.palette[1]);
   EXPECT_EQ(at_bound.pixel(5, 999), (RgbColor{}));
@@ -1061,7 +1068,7 @@ TEST(BmpDecoder, LimitsArePixelsAndTextSize) {
       try {
         const BmpImage image(source);
         ADD_FAILURE() << name << " accepted";
-      } catch (const BmpError& e) {
+      } catch (const PictureError& e) {
         EXPECT_EQ(std::string(e.what()), "picture too large: " + name);
       }
     }
@@ -1092,13 +1099,13 @@ TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
   try {
     image.ReadRow(0, row.data());
     ADD_FAILURE() << "no error";
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     EXPECT_STREQ(e.what(), "truncated pixel data at row 0");
   }
   try {
     (void)image.pixel(0, 1);
     ADD_FAILURE() << "no error";
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     EXPECT_STREQ(e.what(), "truncated pixel data at row 1");
   }
 
@@ -1109,7 +1116,7 @@ TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
   try {
     const BmpImage rle_image(rle_source);
     ADD_FAILURE() << "no error";
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     EXPECT_EQ(std::string(e.what()), "the file changed while it was read (at byte " +
                                          std::to_string(rle.size() - 3) + ")");
   }
@@ -1192,12 +1199,12 @@ TEST(BmpDecoder, StoredRowsRefuseUnfitPaletteEntriesAsReadRowDoes) {
   std::string from_read_row, from_stored_row;
   try {
     image.ReadRow(0, row.data());
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     from_read_row = e.what();
   }
   try {
     image.ConvertStoredRow(0, block.first_row, row.data());
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     from_stored_row = e.what();
   }
   EXPECT_NE(from_read_row, "");
@@ -1213,7 +1220,7 @@ TEST(BmpDecoder, ABandOfAFileThatShrankNamesTheFirstRowLost) {
   try {
     image.ReadStoredRows(0, kH, band.data());
     ADD_FAILURE() << "no error";
-  } catch (const BmpError& e) {
+  } catch (const PictureError& e) {
     EXPECT_STREQ(e.what(), "truncated pixel data at row 1");
   }
 }

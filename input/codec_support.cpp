@@ -13,7 +13,7 @@ void CheckPictureSize(std::uint64_t width, std::uint64_t height, const char* for
   if (width == 0 || height == 0) RefusePicture(PictureFault::kNoPixels, format);
   constexpr std::uint64_t kMaxSide = std::numeric_limits<std::int32_t>::max();
   if (width > kMaxSide || height > kMaxSide || width * height > options.max_pixels) {
-    RefusePicture(PictureFault::kTooLarge, format,
+    RefusePicture(PictureFault::kOverPixelBound, format,
                   std::to_string(width) + " x " + std::to_string(height));
   }
 }

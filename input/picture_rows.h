@@ -13,9 +13,9 @@
 namespace tessark {
 
 // The rows of the picture in `source`, which must outlive them. Throws
-// PictureError (or BmpError) with the cause for a file that is refused;
-// formats decoded row by row may also throw it from ReadRow, for damage
-// further into the file. The source's own errors pass through.
+// PictureError with the cause for a file that is refused; formats decoded
+// row by row may also throw it from ReadRow, for damage further into the
+// file. The source's own errors pass through.
 std::unique_ptr<RowSource> OpenPictureRows(const ByteSource& source, const DecodeOptions& options);
 
 }  // namespace tessark

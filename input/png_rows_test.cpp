@@ -234,7 +234,7 @@ TEST(PngRows, InterlacedPalettePicturesOfEveryDepth) {
 TEST(PngRows, ThePixelBoundComesFromTheOptions) {
   DecodeOptions small;
   small.max_pixels = 40 * 30 - 1;
-  EXPECT_EQ(DecodeAll(GoodPng(), small).error, "picture too large: 40 x 30 (see --max-pixels)");
+  EXPECT_EQ(DecodeAll(GoodPng(), small).error, "picture too large: 40 x 30");
   small.max_pixels = 40 * 30;
   EXPECT_EQ(DecodeAll(GoodPng(), small).error, "");
 }

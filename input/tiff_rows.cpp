@@ -188,7 +188,7 @@ class TiffRows final : public RowSource {
       }
       // A tile is decoded whole, so it is held to the bound as well.
       if (std::uint64_t{tile_width_} * band > options.max_pixels) {
-        RefusePicture(PictureFault::kTooLarge, kFormat,
+        RefusePicture(PictureFault::kOverPixelBound, kFormat,
                       "tiles of " + std::to_string(tile_width_) + " x " + std::to_string(band));
       }
     } else {
