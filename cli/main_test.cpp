@@ -695,6 +695,36 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   }
 }
 
+// -v names each text file written, in the order written, among the
+// failures; text to standard output and --stats write no file to name.
+TEST_F(ToolTest, VerboseNamesEachTextFileWritten) {
+  WriteAll(dir_ / "a.b.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-v", "pic.bmp"}, 0, "tessark: wrote pic.txt\n"},
+      {{"--verbose", "-j", "1", "pic.bmp", "notes.bmp", "a.b.bmp"},
+       1,
+       "tessark: wrote pic.txt\ntessark: notes.bmp: not a picture file\ntessark: wrote a.b.txt\n"},
+      {{"-v", "-o", "other.txt", "pic.bmp"}, 0, "tessark: wrote other.txt\n"},
+      {{"-v", "--html", "pic.bmp"}, 0, "tessark: wrote pic.html\n"},
+      {{"-v", "-o", "-", "pic.bmp"}, 0, ""},
+      {{"-v", "-s", "pic.bmp"}, 0, ""},
+      {{"pic.bmp"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(ReadAll(dir_ / "other.txt"), kFixtureText);
+}
+
 // A picture of several bands (its rows take more than 1 MiB in the file,
 // and are written at their offsets on several threads) gives a file the same
 // bytes as the one writer gives standard output: rows stored either way, an

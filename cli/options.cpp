@@ -298,6 +298,8 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("-v,--verbose", o.verbose,
+               "Say on standard error what was written: a line for each text file");
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");

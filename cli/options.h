@@ -55,6 +55,7 @@ struct Options {
   std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
   unsigned jobs = 0;                             // files converted at once; 0: the default
+  bool verbose = false;                          // a line on standard error per file written
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };

@@ -278,6 +278,11 @@ class Converter {
                           [&staged](std::uint64_t size) { return staged.Preallocate(size); }};
         ConvertPicture(rows, style, output, convert);
         staged.Commit();
+        if (options_.verbose) {
+          const std::lock_guard<std::mutex> lock(console_lock_);
+          progress_.Clear();
+          WriteError(std::string(kProgramName) + ": wrote " + *target + "\n");
+        }
       }
     });
   }

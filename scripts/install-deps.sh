@@ -14,7 +14,19 @@
 #   scripts/install-deps.sh docs     everything, and what the README's
 #                                    pictures of the looks are made with
 #                                    (scripts/look-shots.sh)
+#   scripts/install-deps.sh --log FILE GROUP
+#                                    quietly, as ./run does: one line per
+#                                    group to install (what, how much), one
+#                                    progress line while apt works (on a
+#                                    terminal), apt's own output in FILE,
+#                                    which a failure names
 set -euo pipefail
+
+log=""
+if [ "${1:-}" = --log ]; then
+  log=${2:?"install-deps: --log needs a file"}
+  shift 2
+fi
 
 # The command-line tool: the compiler, CMake, Ninja, pkg-config, CLI11 and
 # the picture codec libraries.
@@ -97,7 +109,11 @@ for group in "${groups[@]}"; do
   for p in "${pkgs[@]}"; do
     installed "$p" || group_missing+=("$p")
   done
-  if [ ${#group_missing[@]} -gt 0 ]; then
+  if [ ${#group_missing[@]} -gt 0 ] && [ -n "$log" ]; then
+    count=${#group_missing[@]}
+    echo "install-deps: installing ${group_what[$group]}: $count package$([ "$count" -gt 1 ] && echo s) and what they need (on a fresh Debian 12 ${group_cost[$group]})"
+    missing+=("${group_missing[@]}")
+  elif [ ${#group_missing[@]} -gt 0 ]; then
     echo "install-deps: ${group_what[$group]} needs ${group_missing[*]}"
     echo "install-deps:   (the whole group with what it needs, on a fresh Debian 12: ${group_cost[$group]})"
     missing+=("${group_missing[@]}")
@@ -108,19 +124,83 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
+# show_progress: reads apt's status lines (APT::Status-Fd: "dlstatus:1:25.2:
+# Retrieving file 1 of 3", "pmstatus:file:40:Unpacking file (amd64)") and
+# redraws one line with them on standard error, a terminal, cut to its width.
+show_progress() {
+  local kind item percent text columns
+  columns=$(stty size <&2 2>/dev/null | cut -d' ' -f2) || true
+  [[ $columns =~ ^[0-9]+$ ]] && [ "$columns" -gt 20 ] || columns=80
+  while IFS=: read -r kind item percent text; do
+    case $kind in
+      dlstatus) kind=downloading ;;
+      pmstatus) kind=installing ;;
+      *) continue ;;
+    esac
+    printf '\r\033[K%.*s' "$((columns - 1))" \
+      "install-deps: $1: $kind, ${percent%%.*}% ($text)" >&2
+  done
+}
+
+# quietly WHAT COMMAND...: the command's output to the log; on a terminal,
+# apt's progress on one line, cleared when it ends; on failure, the end of
+# the log and its name.
+quietly() {
+  local what=$1 status=0
+  shift
+  echo "== $*" >>"$log"
+  if [ -t 2 ]; then
+    # fd 3 is the pipe to the progress line; apt's own output goes to the log.
+    "$@" -o APT::Status-Fd=3 3>&1 >>"$log" 2>&1 | show_progress "$what" || status=$?
+    printf '\r\033[K' >&2
+  else
+    "$@" >>"$log" 2>&1 || status=$?
+  fi
+  if [ "$status" -ne 0 ]; then
+    tail -n 20 "$log" >&2
+    echo "install-deps: $what failed (apt-get exit status $status); apt's whole output is in $log" >&2
+    exit 1
+  fi
+}
+
+# run_logged COMMAND...: the command's output to the log (quiet mode), or
+# as it comes.
+run_logged() {
+  if [ -z "$log" ]; then
+    "$@"
+  elif ! "$@" >>"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "install-deps: $* failed; its output is in $log" >&2
+    exit 1
+  fi
+}
+
+if [ -n "$log" ]; then
+  mkdir -p "$(dirname "$log")"
+  : >"$log"
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
+  started=$SECONDS
   if [[ " ${missing[*]} " == *":i386 "* ]] &&
     ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
+    run_logged $sudo dpkg --add-architecture i386
   fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if [ -n "$log" ]; then
+    echo "== installing ${missing[*]}" >>"$log"
+    quietly "reading the package lists" $sudo apt-get update -q
+    quietly "installing" $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    echo "install-deps: installed in $((SECONDS - started)) s; apt's output is in $log"
+  else
+    $sudo apt-get update -q
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
 fi
 
 # Wine maps file names through the C library's locale; without a generated
 # zh_CN.UTF-8 it garbles every non-ASCII name.
 if [[ " ${groups[*]} " == *" dialog "* ]] && ! grep -qix 'zh_CN.utf8' <<<"$(locale -a 2>/dev/null)"; then
   echo "install-deps: generating the zh_CN.UTF-8 locale"
-  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+  run_logged $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
