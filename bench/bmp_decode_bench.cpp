@@ -75,7 +75,7 @@ void BM_DecodeRenderByRow(benchmark::State& state) {
   std::string text(static_cast<std::size_t>(kSide) * (kSide + 2), '\0');
   const CharMap map;
   for (auto _ : state) {
-    const BmpImage image(source);
+    BmpImage image(source);
     const auto w = static_cast<std::size_t>(image.width());
     std::vector<RgbColor> row(w);
     char* out = text.data();
@@ -96,7 +96,7 @@ BENCHMARK(BM_DecodeRenderByRow)->Unit(benchmark::kMillisecond);
 void BM_DecodeRowsOnly(benchmark::State& state) {
   const SpanSource source(File());
   for (auto _ : state) {
-    const BmpImage image(source);
+    BmpImage image(source);
     std::vector<RgbColor> row(static_cast<std::size_t>(image.width()));
     for (std::int32_t y = 0; y < image.height(); ++y) {
       image.ReadRow(y, row.data());

@@ -24,6 +24,7 @@
 #include "input/bmp_rows.h"
 #include "core/picture_threads.h"
 #include "core/fixed_rows_writer.h"
+#include "core/picture_threads.h"
 #include "platform/file_source.h"
 
 namespace tessark {

@@ -11,6 +11,7 @@
 #include "core/picture_style.h"
 #include "core/scale.h"
 #include "core/palette.h"
+#include "core/scale.h"
 #include "platform/console.h"
 
 namespace tessark {

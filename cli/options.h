@@ -11,6 +11,7 @@
 #include "core/scale.h"
 #include "core/palette.h"
 #include "core/picture_writer.h"
+#include "core/scale.h"
 #include "core/tone.h"
 
 namespace tessark {

@@ -19,6 +19,7 @@
 #include "core/picture_threads.h"
 #include "cli/run.h"
 #include "core/char_map.h"
+#include "core/picture_threads.h"
 #include "testing/memory_raster.h"
 #include "platform/file_calls.h"
 #include "testing/bmp_fixture.h"

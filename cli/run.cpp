@@ -20,8 +20,8 @@
 #include "cli/staged_file.h"
 #include "cli/stats.h"
 #include "core/convert.h"
-#include "core/helper_threads.h"
 #include "core/output_buffer.h"
+#include "core/work_queue.h"
 #include "platform/output_path.h"
 #include "platform/console.h"
 #include "platform/error_text.h"
@@ -146,15 +146,8 @@ class Converter {
     } else {
       // Each file on one thread; the threads take the next file in turn.
       batch_ = true;
-      std::atomic<std::size_t> next{0};
-      auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-          ConvertGuarded(i);
-        }
-      };
-      HelperThreads helpers(jobs - 1, [&work](unsigned) { work(); });
-      work();
-      helpers.Join();
+      WorkQueue queue(count);
+      queue.Run(jobs - 1, [this](std::size_t i, unsigned) { ConvertGuarded(i); });
     }
     progress_.Clear();
     return all_converted_.load() ? kExitConverted : kExitSomeFailed;

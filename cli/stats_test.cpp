@@ -28,7 +28,8 @@ TEST(StepCounter, CountsTheStepsThatTheWriterDithers) {
     StringSink sink;
     OutputBuffer out(sink);
     StepCounter counter(map.steps());
-    WritePicture(RasterRows(grey), style, out, {nullptr, &counter});
+    RasterRows rows(grey);
+    WritePicture(rows, style, out, {nullptr, &counter});
     EXPECT_EQ(counter.counts()[0] + counter.counts()[1], 100u);
     if (dither) {
       EXPECT_NEAR(static_cast<double>(counter.counts()[1]), 50.0, 3.0);

@@ -25,8 +25,8 @@ struct BandedOptions {
 };
 
 // Whether WritePictureInBands can take `rows` in `style`: not dithered, rows
-// that several threads may read at once (as stored rows or by ReadRow), and
-// each no wider than a piece (kRowPiecePixels).
+// that several threads may read at once (RowSource::stored_rows), and each
+// no wider than a piece (kRowPiecePixels).
 bool CanWriteInBands(const RowSource& rows, const PictureStyle& style);
 
 // Writes what WritePicture writes (without observers) to `out`, the bands
@@ -34,7 +34,7 @@ bool CanWriteInBands(const RowSource& rows, const PictureStyle& style);
 // so that memory stays bounded. The first failure of any thread stops them
 // all and is thrown once they have stopped; what was written by then stays
 // written, whole lines only. Only where CanWriteInBands.
-void WritePictureInBands(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WritePictureInBands(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                          const BandedOptions& options);
 
 }  // namespace tessark

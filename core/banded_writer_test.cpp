@@ -22,7 +22,7 @@ PictureStyle Style(bool color, bool html, ColorMode mode, ColorDepth depth) {
   return style;
 }
 
-std::string OneWriter(const RowSource& rows, const PictureStyle& style) {
+std::string OneWriter(RowSource& rows, const PictureStyle& style) {
   StringSink sink;
   OutputBuffer out(sink);
   WritePicture(rows, style, out);
@@ -30,7 +30,7 @@ std::string OneWriter(const RowSource& rows, const PictureStyle& style) {
   return sink.text;
 }
 
-std::string InBands(const RowSource& rows, const PictureStyle& style, unsigned threads,
+std::string InBands(RowSource& rows, const PictureStyle& style, unsigned threads,
                     std::size_t band_pixels, std::vector<std::int32_t>* progress = nullptr) {
   StringSink sink;
   OutputBuffer out(sink, 256);  // small, so that bands go out in many writes
@@ -66,9 +66,10 @@ TEST(BandedWriter, GivesTheOneWritersBytes) {
   for (const auto& s : styles) {
     for (const auto& shape : shapes) {
       const MemoryRaster raster = VariedPicture(shape.width, shape.height);
-      const std::string expected = OneWriter(RasterRows(raster), s.style);
-      for (Layout layout : {Layout::kPixels, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
-        const TestRows rows(raster, layout);
+      RasterRows one_reader(raster);
+      const std::string expected = OneWriter(one_reader, s.style);
+      for (Layout layout : {Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
+        TestRows rows(raster, layout);
         for (unsigned threads : {1u, 3u, 8u}) {
           for (std::size_t band_pixels : {std::size_t{1}, std::size_t{40}, std::size_t{1} << 15}) {
             SCOPED_TRACE(std::string(s.name) + " " + std::to_string(shape.width) + "x" +
@@ -85,7 +86,7 @@ TEST(BandedWriter, GivesTheOneWritersBytes) {
 
 TEST(BandedWriter, TellsProgressInOrderUpToEveryRow) {
   const MemoryRaster raster = VariedPicture(10, 25);
-  const TestRows rows(raster, Layout::kBgrTopDown);
+  TestRows rows(raster, Layout::kBgrTopDown);
   std::vector<std::int32_t> progress;
   InBands(rows, Style(true, false, ColorMode::kBlocks, ColorDepth::k24Bit), 4, 30, &progress);
   ASSERT_FALSE(progress.empty());
@@ -120,7 +121,7 @@ TEST(BandedWriter, AFailedOutputStopsTheMakers) {
     void Put(const char*, std::size_t) override { throw std::runtime_error("disk full"); }
   };
   const MemoryRaster raster = VariedPicture(64, 300);
-  const TestRows rows(raster, Layout::kStoredRgb);
+  TestRows rows(raster, Layout::kStoredRgb);
   FullSink sink;
   OutputBuffer out(sink, 16);
   BandedOptions options;
@@ -131,12 +132,14 @@ TEST(BandedWriter, AFailedOutputStopsTheMakers) {
                std::runtime_error);
 }
 
-TEST(BandedWriter, TakesWhatSeveralThreadsMayReadAndNothingDithered) {
+TEST(BandedWriter, TakesStoredRowsOnlyAndNothingDithered) {
   const MemoryRaster raster = VariedPicture(4, 4);
-  const TestRows stored(raster, Layout::kStoredRgb);
-  const RasterRows one_reader(raster);
+  TestRows stored(raster, Layout::kStoredRgb);
+  TestRows colours_only(raster, Layout::kPixels);
+  RasterRows one_reader(raster);
   PictureStyle style = Style(true, false, ColorMode::kChars, ColorDepth::k256);
   EXPECT_TRUE(CanWriteInBands(stored, style));
+  EXPECT_FALSE(CanWriteInBands(colours_only, style));
   EXPECT_FALSE(CanWriteInBands(one_reader, style));
   style.dither = true;
   EXPECT_FALSE(CanWriteInBands(stored, style));

@@ -249,7 +249,7 @@ class CellMaker {
 };
 
 // The lines of rows first .. last - 1 (first a line's first row).
-void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& maker,
+void WriteLines(RowSource& rows, const PictureStyle& style, CellMaker& maker,
                 std::int32_t first, std::int32_t last, OutputBuffer& out,
                 const WriteObservers& observers, std::int32_t piece) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
@@ -280,7 +280,7 @@ void WriteLines(const RowSource& rows, const PictureStyle& style, CellMaker& mak
 
 }  // namespace
 
-void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WriteCellRows(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                    const WriteObservers& observers, std::int32_t piece) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   if (style.dither && width > kMaxDitherWidth) throw std::length_error(kDitherWidthRefusal);
@@ -304,7 +304,7 @@ void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffe
   }
 }
 
-void WriteCellLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+void WriteCellLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                     std::int32_t last, OutputBuffer& out) {
   const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
   CellMaker maker(style, width, std::min(width, kRowPiecePixels));

@@ -34,12 +34,12 @@ inline constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";
 // hears of every piece of every source row; in the half-block mode the
 // pieces of the two rows of a line alternate (dithered rows come whole, so
 // their steps are told row after row).
-void WriteCellRows(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WriteCellRows(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                    const WriteObservers& observers, std::int32_t piece = kRowPiecePixels);
 
 // The lines of rows first .. last - 1 as WriteCellRows writes them (see
 // WritePictureLines), without observers. Not for dithered styles.
-void WriteCellLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+void WriteCellLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                     std::int32_t last, OutputBuffer& out);
 
 }  // namespace tessark

@@ -19,7 +19,8 @@ namespace {
 std::string Write(const Raster& picture, const PictureStyle& style) {
   StringSink sink;
   OutputBuffer out(sink, 64);
-  WritePicture(RasterRows(picture), style, out);
+  RasterRows rows(picture);
+  WritePicture(rows, style, out);
   out.Flush();
   return sink.text;
 }
@@ -134,7 +135,7 @@ class FailingRows final : public RowSource {
  public:
   std::int32_t width() const override { return 3; }
   std::int32_t height() const override { return 10; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     if (y == 4) throw std::runtime_error("gone");
     for (int x = 0; x < 3; ++x) out[x] = {200, 0, 0};
   }
@@ -143,7 +144,8 @@ class FailingRows final : public RowSource {
 TEST(WriteCellRows, AColouredPictureThatFailsHalfwayStillEndsWithAReset) {
   StringSink sink;
   OutputBuffer out(sink, 16);  // small: lines go out in pieces
-  EXPECT_THROW(WritePicture(FailingRows(), Colored(ColorMode::kCells, ColorDepth::k24Bit), out),
+  FailingRows rows;
+  EXPECT_THROW(WritePicture(rows, Colored(ColorMode::kCells, ColorDepth::k24Bit), out),
                std::runtime_error);
   ASSERT_GE(sink.text.size(), kAnsiReset.size());
   EXPECT_EQ(sink.text.substr(sink.text.size() - kAnsiReset.size()), kAnsiReset);
@@ -197,10 +199,11 @@ TEST(WriteCellRows, TheTextDoesNotDependOnWhereRowsAreCut) {
   for (auto [width, height] : {std::pair{1, 1}, {1, 3}, {7, 2}, {8, 3}, {9, 1}, {23, 3}, {41, 2}}) {
     const MemoryRaster picture = RunsPicture(width, height, static_cast<unsigned>(width * height));
     for (std::size_t i = 0; i < styles.size(); ++i) {
+      RasterRows rows(picture);
       StringSink whole_sink;
       OutputBuffer whole(whole_sink);
       StepTally whole_steps;
-      WritePicture(RasterRows(picture), styles[i], whole, {nullptr, &whole_steps});
+      WritePicture(rows, styles[i], whole, {nullptr, &whole_steps});
       whole.Flush();
       std::uint64_t told = 0;
       for (const std::uint64_t n : whole_steps.counts) told += n;
@@ -210,7 +213,7 @@ TEST(WriteCellRows, TheTextDoesNotDependOnWhereRowsAreCut) {
         StringSink sink;
         OutputBuffer out(sink);
         StepTally steps;
-        WritePicture(RasterRows(picture), styles[i], out, {nullptr, &steps}, piece);
+        WritePicture(rows, styles[i], out, {nullptr, &steps}, piece);
         out.Flush();
         EXPECT_TRUE(sink.text == whole_sink.text)
             << "style " << i << ", " << width << " x " << height << ", pieces of " << piece;
@@ -245,7 +248,7 @@ class WideRows final : public RowSource {
   explicit WideRows(std::int32_t width) : width_(width) {}
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return 2; }
-  void ReadRow(std::int32_t, RgbColor* out) const override {
+  void ReadRow(std::int32_t, RgbColor* out) override {
     std::fill(out, out + width_, RgbColor{128, 128, 128});
   }
 
@@ -263,10 +266,12 @@ TEST(WriteCellRows, DitheringRefusesRowsWiderThanItsBound) {
       style.dither = true;
       StringSink sink;
       OutputBuffer out(sink);
-      EXPECT_THROW(WritePicture(WideRows(kMaxDitherWidth + 1), style, out), std::length_error);
+      WideRows too_wide(kMaxDitherWidth + 1);
+      EXPECT_THROW(WritePicture(too_wide, style, out), std::length_error);
       out.Flush();
       EXPECT_EQ(sink.text, "");
-      EXPECT_NO_THROW(WritePicture(WideRows(kMaxDitherWidth), style, out));
+      WideRows widest(kMaxDitherWidth);
+      EXPECT_NO_THROW(WritePicture(widest, style, out));
     }
   }
 }
@@ -302,7 +307,8 @@ TEST(WriteCellRows, TellsTheRampStepOfEveryPixelAsDitheringChoosesIt) {
       StringSink sink;
       OutputBuffer out(sink);
       StepTally steps;
-      WritePicture(RasterRows(picture), style, out, {nullptr, &steps});
+      RasterRows rows(picture);
+      WritePicture(rows, style, out, {nullptr, &steps});
       steps.counts.resize(map.steps());
       EXPECT_EQ(steps.counts, expected)
           << "mode " << (style.color ? static_cast<int>(style.color->mode) : -1) << ", dither "

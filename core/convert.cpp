@@ -35,10 +35,12 @@ bool WritesToOffsets(LookRows& rows, const PictureStyle& style, const TextOutput
 }
 
 // Lines of varying size are made in bands where more than one thread may
-// be used and no one needs the steps.
+// be used and no one needs the steps. Not toned rows: where a row of their
+// picture is refused halfway (a BMP pixel of an unfit palette entry), the
+// bands would leave other lines on a stream than the one writer does.
 bool WritesInBands(LookRows& rows, const PictureStyle& style, const ConvertOptions& options) {
   return options.threads > 1 && !IsPlain(style) && options.observers.steps == nullptr &&
-         CanWriteInBands(rows.rows(), style);
+         !rows.toned() && CanWriteInBands(rows.rows(), style);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class LookRows {
 
   RowSource& rows() { return *rows_; }
   bool scaled() const { return scaled_.has_value(); }
+  bool toned() const { return toned_.has_value(); }
 
  private:
   RowSource* rows_;

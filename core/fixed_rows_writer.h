@@ -25,8 +25,8 @@ class OffsetSink {
 
 struct FixedRowsOptions {
   // The most threads to convert on, the calling thread among them; fewer
-  // when the picture has fewer bands, one when its rows cannot be read
-  // from several threads at once (neither as stored rows nor by ReadRow).
+  // when the picture has fewer bands, one (reading ReadRow) when it has no
+  // stored rows (RowSource::stored_rows), which several threads may read.
   unsigned threads = 1;
   // About what one band's input and text take, per thread. A band is at
   // least one row.
@@ -44,7 +44,7 @@ std::uint64_t FixedTextBytes(const RowSource& rows, LineEnd line_end);
 // with a plain style, whatever the thread count. The first failure of any
 // thread is thrown once every thread has stopped; what was written by then
 // stays written, for the caller to discard.
-void WriteFixedRows(const RowSource& rows, const CharMap& map, LineEnd line_end, OffsetSink& sink,
+void WriteFixedRows(RowSource& rows, const CharMap& map, LineEnd line_end, OffsetSink& sink,
                     const FixedRowsOptions& options);
 
 }  // namespace tessark

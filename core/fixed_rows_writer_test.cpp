@@ -37,7 +37,8 @@ std::string WrittenByWritePicture(const MemoryRaster& raster, const CharMap& map
   PictureStyle style;
   style.map = map;
   style.line_end = end;
-  WritePicture(RasterRows(raster), style, out);
+  RasterRows rows(raster);
+  WritePicture(rows, style, out);
   out.Flush();
   return sink.text;
 }
@@ -59,7 +60,7 @@ TEST(FixedRowsWriter, SameBytesAsTheOneWriterForAnyThreadCountBandAndLayout) {
         const std::string expected = WrittenByWritePicture(raster, map, end);
         for (Layout layout :
              {Layout::kPixels, Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
-          const TestRows rows(raster, layout);
+          TestRows rows(raster, layout);
           ASSERT_EQ(FixedTextBytes(rows, end), expected.size());
           for (unsigned threads : {1u, 2u, 4u, 16u}) {
             for (std::size_t block : {std::size_t{1}, std::size_t{200}, std::size_t{1} << 20}) {
@@ -79,7 +80,7 @@ TEST(FixedRowsWriter, SameBytesAsTheOneWriterForAnyThreadCountBandAndLayout) {
 
 TEST(FixedRowsWriter, ReadsABandOfRowsInOneCallAndReportsProgressOnTheCallingThread) {
   const MemoryRaster raster = VariedPicture(100, 50);
-  const TestRows rows(raster, Layout::kBgrBottomUp);
+  TestRows rows(raster, Layout::kBgrBottomUp);
   MemorySink sink(FixedTextBytes(rows, LineEnd::kCrLf));
   std::vector<std::int32_t> progress;
   const auto caller = std::this_thread::get_id();
@@ -99,7 +100,7 @@ TEST(FixedRowsWriter, AFailureOfOneThreadStopsAllAndIsThrownOnce) {
   const MemoryRaster raster = VariedPicture(40, 2000);
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
-    const TestRows rows(raster, Layout::kBgrTopDown);
+    TestRows rows(raster, Layout::kBgrTopDown);
     MemorySink sink(FixedTextBytes(rows, LineEnd::kCrLf));
     sink.fail_at_call = 3;
     EXPECT_THROW(WriteFixedRows(rows, CharMap(), LineEnd::kCrLf, sink, {threads, 120, {}}),
@@ -113,12 +114,31 @@ TEST(FixedRowsWriter, AFailureOfOneThreadStopsAllAndIsThrownOnce) {
   }
 }
 
-TEST(FixedRowsWriter, RowsThatOneThreadMustReadStayOnOneThread) {
+// Rows read by ReadRow only, each read noting whether it came on the thread
+// that made the source.
+class OneThreadRows final : public RowSource {
+ public:
+  explicit OneThreadRows(const MemoryRaster& raster) : rows_(raster) {}
+  std::int32_t width() const override { return rows_.width(); }
+  std::int32_t height() const override { return rows_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) override {
+    if (std::this_thread::get_id() != owner_) other_threads.fetch_add(1);
+    rows_.ReadRow(y, out);
+  }
+  std::atomic<int> other_threads{0};
+
+ private:
+  RasterRows rows_;
+  std::thread::id owner_ = std::this_thread::get_id();
+};
+
+TEST(FixedRowsWriter, RowsWithoutStoredRowsAreReadOnTheCallingThreadOnly) {
   const MemoryRaster raster = VariedPicture(9, 30);
-  const RasterRows rows(raster);  // not readable from several threads
+  OneThreadRows rows(raster);
   MemorySink sink(FixedTextBytes(rows, LineEnd::kLf));
   WriteFixedRows(rows, CharMap(), LineEnd::kLf, sink, {8, 1, {}});
   EXPECT_EQ(sink.text, WrittenByWritePicture(raster, CharMap(), LineEnd::kLf));
+  EXPECT_EQ(rows.other_threads.load(), 0);
 }
 
 }  // namespace

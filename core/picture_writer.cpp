@@ -46,7 +46,7 @@ class RowFormatter {
 namespace {
 
 // The plain lines of rows first .. last - 1, each with its line end.
-void WritePlainLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+void WritePlainLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                      std::int32_t last, OutputBuffer& out, const WriteObservers& observers,
                      std::int32_t piece) {
   const std::string_view line_end = LineEndBytes(style.line_end);
@@ -71,7 +71,7 @@ void WritePlainLines(const RowSource& rows, const PictureStyle& style, std::int3
 
 }  // namespace
 
-void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WritePicture(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                   const WriteObservers& observers, std::int32_t piece) {
   if (style.dither && rows.width() > kMaxDitherWidth) {
     throw std::length_error(kDitherWidthRefusal);
@@ -85,7 +85,7 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
   if (style.html) out.Append(HtmlPageEnd(style));
 }
 
-void WritePictureLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+void WritePictureLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                        std::int32_t last, OutputBuffer& out) {
   if (style.dither) throw std::logic_error("dithered lines depend on the lines above");
   if (style.color) {

@@ -21,7 +21,7 @@ namespace tessark {
 // it); dithered rows go whole (picture_style.h). Throws std::length_error
 // for a dithered picture wider than kMaxDitherWidth, before writing
 // anything.
-void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+void WritePicture(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                   const WriteObservers& observers = {}, std::int32_t piece = kRowPiecePixels);
 
 // The lines of rows first .. last - 1 just as WritePicture writes them, each
@@ -29,7 +29,7 @@ void WritePicture(const RowSource& rows, const PictureStyle& style, OutputBuffer
 // written a band of lines at a time has WritePicture's bytes. In the
 // half-block mode a line is two rows, so `first` is even. Not for dithered
 // styles, whose lines depend on the lines above (std::logic_error).
-void WritePictureLines(const RowSource& rows, const PictureStyle& style, std::int32_t first,
+void WritePictureLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                        std::int32_t last, OutputBuffer& out);
 
 }  // namespace tessark

@@ -42,7 +42,8 @@ std::string DialogProgramText(const Raster& picture) {
 std::string Write(const Raster& picture, const PictureStyle& style, std::size_t capacity = 64) {
   StringSink sink;
   OutputBuffer out(sink, capacity);
-  WritePicture(RasterRows(picture), style, out);
+  RasterRows rows(picture);
+  WritePicture(rows, style, out);
   out.Flush();
   EXPECT_EQ(out.total(), sink.text.size());
   return sink.text;
@@ -84,18 +85,17 @@ class RecordingRows final : public RowSource {
   explicit RecordingRows(const Raster& picture) : rows_(picture) {}
   std::int32_t width() const override { return rows_.width(); }
   std::int32_t height() const override { return rows_.height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     ++whole;
     rows_.ReadRow(y, out);
   }
-  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
-                   RgbColor* out) const override {
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) override {
     parts.push_back({x, count});
     rows_.ReadRowPart(y, x, count, out);
   }
 
-  mutable int whole = 0;
-  mutable std::vector<std::pair<std::int32_t, std::int32_t>> parts;  // x, count
+  int whole = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> parts;  // x, count
 
  private:
   RasterRows rows_;
@@ -111,7 +111,7 @@ TEST(WritePicture, LongRowsGoInPiecesWithTheSameText) {
   const std::vector<std::pair<std::int32_t, std::int32_t>> pieces = {{0, kRowPiecePixels},
                                                                      {kRowPiecePixels, 21}};
   {
-    const RecordingRows rows(picture);
+    RecordingRows rows(picture);
     StringSink sink;
     OutputBuffer out(sink);
     WritePicture(rows, PictureStyle{}, out);
@@ -124,7 +124,7 @@ TEST(WritePicture, LongRowsGoInPiecesWithTheSameText) {
     PictureStyle style;
     style.html = true;
     style.map = CharMap("<&", false);
-    const RecordingRows rows(picture);
+    RecordingRows rows(picture);
     StringSink sink;
     OutputBuffer out(sink);
     WritePicture(rows, style, out);
@@ -179,7 +179,8 @@ TEST(WritePicture, TellsProgressAndTheStepOfEveryPixel) {
   OutputBuffer out(sink);
   std::vector<std::int32_t> progress;
   RecordingSteps steps;
-  WritePicture(RasterRows(picture), PictureStyle{}, out,
+  RasterRows rows(picture);
+  WritePicture(rows, PictureStyle{}, out,
                {[&progress](std::int32_t done) { progress.push_back(done); }, &steps});
   EXPECT_EQ(progress, (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_EQ(steps.told, (std::vector<std::uint32_t>{15, 8, 15, 15, 0, 15}));

@@ -1,5 +1,10 @@
 // A picture read a whole row at a time, top row first: what the conversion
 // pipeline reads, whatever the picture comes from.
+//
+// A RowSource is read by one thread at a time: its reads keep state (a
+// decoder's place in its stream, a buffer, the last row read). Rows that
+// several threads may read at once are a contract of their own, StoredRows
+// (stored_rows.h), which a source offers where it holds its rows so.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include "core/raster.h"
+#include "core/stored_rows.h"
 
 namespace tessark {
 
@@ -16,50 +22,15 @@ class RowSource {
   virtual ~RowSource() = default;
   virtual std::int32_t width() const = 0;
   virtual std::int32_t height() const = 0;
+
   // Writes row `y` (0 is the top) into out[0] .. out[width() - 1]. Rows may
   // be asked for in any order, but in order is what sources are fast at.
-  virtual void ReadRow(std::int32_t y, RgbColor* out) const = 0;
-  // Whether ReadRow may be called from several threads at once.
-  virtual bool ConcurrentReads() const { return false; }
-
-  // Rows as the source stores them, from sources that hold them so (an
-  // uncompressed BMP file): many rows in one read, each then converted
-  // from its stored bytes. StoredRowBytes() is what one row takes in the
-  // buffer, 0 for a source that cannot.
-  virtual std::uint64_t StoredRowBytes() const { return 0; }
-  // Where ReadStoredRows put the rows: row first + i starts at
-  // first_row + i * stride (a stride that may be negative).
-  struct StoredBlock {
-    const std::uint8_t* first_row;
-    std::int64_t stride;
-  };
-  // Reads rows first .. first + count - 1 into `out`, which has room for
-  // count * StoredRowBytes() bytes. Only where StoredRowBytes() is not 0;
-  // it and ConvertStoredRow may then be called from several threads at
-  // once, whatever ConcurrentReads() says of ReadRow.
-  virtual StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
-                                     std::uint8_t* out) const {
-    (void)first, (void)count;
-    return {out, 0};
-  }
-  // Whether stored rows are blue-green-red byte triples (a BMP file of 24
-  // bits), to be mapped straight from that order; otherwise each is turned
-  // into colours by ConvertStoredRow.
-  virtual bool StoredAsBgr() const { return false; }
-  // Writes the colours of stored row `y` into out[0] .. out[width() - 1].
-  virtual void ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const {
-    (void)y, (void)stored, (void)out;
-  }
-
-  // Whether rows may be read from several threads at once: stored rows
-  // always may, ReadRow where ConcurrentReads() says so.
-  bool ReadableFromThreads() const { return StoredRowBytes() != 0 || ConcurrentReads(); }
+  virtual void ReadRow(std::int32_t y, RgbColor* out) = 0;
   // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count - 1],
   // so that a long row can be read in pieces of a fixed size; x is a
   // multiple of 8. This one reads the whole row into a buffer of its own and
   // copies the part; sources that can read a part by itself override it.
-  virtual void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
-                           RgbColor* out) const {
+  virtual void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) {
     if (x == 0 && count == width()) {
       ReadRow(y, out);
       return;
@@ -68,6 +39,13 @@ class RowSource {
     ReadRow(y, row.data());
     std::copy(row.begin() + x, row.begin() + x + count, out);
   }
+
+  // The same rows as stored, readable from several threads at once, from a
+  // source that holds them so; nullptr for the others. A source may hold
+  // them only from some read on (a turned picture, once its first row has
+  // loaded it), so this is asked when the rows are about to be read. What
+  // it gives lives as long as the source.
+  virtual const StoredRows* stored_rows() const { return nullptr; }
 };
 
 // Long rows are read in pieces of at most this many pixels, so that a row of
@@ -80,7 +58,7 @@ inline constexpr std::int32_t kRowPiecePixels = 1 << 20;
 // row's width, whichever is less.
 class RowPieces {
  public:
-  explicit RowPieces(const RowSource& rows, std::int32_t piece = kRowPiecePixels)
+  explicit RowPieces(RowSource& rows, std::int32_t piece = kRowPiecePixels)
       : rows_(rows),
         width_(rows.width() > 0 ? rows.width() : 0),
         pixels_(static_cast<std::size_t>(std::min(width_, piece))) {}
@@ -116,7 +94,7 @@ class RowPieces {
   }
 
  private:
-  const RowSource& rows_;
+  RowSource& rows_;
   std::int32_t width_;
   std::vector<RgbColor> pixels_;
   std::int32_t whole_row_ = -1;  // the row that pixels_ holds whole, if any
@@ -130,11 +108,8 @@ class RasterRows final : public RowSource {
   explicit RasterRows(const Raster& raster) : raster_(raster) {}
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
-    ReadRowPart(y, 0, raster_.width(), out);
-  }
-  void ReadRowPart(std::int32_t y, std::int32_t from, std::int32_t count,
-                   RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override { ReadRowPart(y, 0, raster_.width(), out); }
+  void ReadRowPart(std::int32_t y, std::int32_t from, std::int32_t count, RgbColor* out) override {
     for (std::int32_t x = from; x < from + count; ++x, ++out) {
       // Stored from one register: copied as a struct, the three-byte colour
       // goes through the stack in pieces that the processor cannot forward

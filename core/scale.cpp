@@ -51,7 +51,7 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
   return size;
 }
 
-AreaAverageRows::AreaAverageRows(const RowSource& source, PictureSize size, std::int32_t piece)
+AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece)
     : source_(source), size_(size), pieces_(source, piece) {
   if (source.width() <= 0 || source.height() <= 0 || size.width <= 0 || size.height <= 0) {
     throw std::invalid_argument("scaling needs a picture and a size of at least one pixel");
@@ -66,7 +66,7 @@ AreaAverageRows::AreaAverageRows(const RowSource& source, PictureSize size, std:
 }
 
 void AreaAverageRows::Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count,
-                                 std::uint64_t wy) const {
+                                 std::uint64_t wy) {
   const std::int32_t end = x + count;
   for (std::int32_t cx = columns_.CellOf(x); cx < size_.width; ++cx) {
     const std::int32_t first = std::max(columns_.First(cx), x);
@@ -87,7 +87,7 @@ void AreaAverageRows::Accumulate(const RgbColor* pixels, std::int32_t x, std::in
   }
 }
 
-void AreaAverageRows::ReadRow(std::int32_t y, RgbColor* out) const {
+void AreaAverageRows::ReadRow(std::int32_t y, RgbColor* out) {
   std::fill(sums_.begin(), sums_.end(), 0);
   const std::int32_t width = source_.width();
   for (std::int32_t sy = rows_.First(y); sy <= rows_.Last(y); ++sy) {

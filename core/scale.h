@@ -59,11 +59,11 @@ class AreaAverageRows final : public RowSource {
  public:
   // Source rows are read in pieces of `piece` pixels (a multiple of 8;
   // kRowPiecePixels but in tests).
-  AreaAverageRows(const RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
+  AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
 
   std::int32_t width() const override { return size_.width; }
   std::int32_t height() const override { return size_.height; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override;
+  void ReadRow(std::int32_t y, RgbColor* out) override;
 
   // How the source pixels along one side share out over the cells, worked
   // out as needed rather than kept in a table that grows with the side:
@@ -95,16 +95,15 @@ class AreaAverageRows final : public RowSource {
  private:
   // Adds the weighted linear colours of source pixels x .. x + count - 1,
   // the source row weighted by `wy`, to the sums of the cells over them.
-  void Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count,
-                  std::uint64_t wy) const;
+  void Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count, std::uint64_t wy);
 
-  const RowSource& source_;
+  RowSource& source_;
   PictureSize size_;
   Axis columns_;
   Axis rows_;
-  std::uint64_t total_;       // the weight of a whole cell
-  mutable RowPieces pieces_;  // keeps a source row that fits one piece, for the next cell row
-  mutable std::vector<std::uint64_t> sums_;  // 3 per cell
+  std::uint64_t total_;  // the weight of a whole cell
+  RowPieces pieces_;     // keeps a source row that fits one piece, for the next cell row
+  std::vector<std::uint64_t> sums_;  // 3 per cell
 };
 
 }  // namespace tessark

@@ -93,7 +93,7 @@ class CountingRows final : public RowSource {
       : raster_(raster), reads_(static_cast<std::size_t>(raster.height()), 0) {}
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     ++reads_[static_cast<std::size_t>(y)];
     for (std::int32_t x = 0; x < width(); ++x) out[x] = raster_.pixel(x, y);
   }
@@ -101,12 +101,12 @@ class CountingRows final : public RowSource {
 
  private:
   const MemoryRaster& raster_;
-  mutable std::vector<int> reads_;
+  std::vector<int> reads_;
 };
 
 std::vector<RgbColor> Scale(const MemoryRaster& picture, PictureSize size) {
-  const RasterRows rows(picture);
-  const AreaAverageRows scaled(rows, size);
+  RasterRows rows(picture);
+  AreaAverageRows scaled(rows, size);
   std::vector<RgbColor> out(static_cast<std::size_t>(size.width) *
                             static_cast<std::size_t>(size.height));
   for (std::int32_t y = 0; y < size.height; ++y) {
@@ -152,8 +152,8 @@ TEST(AreaAverageRows, SameSizeGivesThePictureBack) {
 
 TEST(AreaAverageRows, ReadsEverySourceRowOnceWhenReadInOrder) {
   const MemoryRaster picture(4, 7, {1, 2, 3});
-  const CountingRows rows(picture);
-  const AreaAverageRows scaled(rows, {2, 3});  // rows 2 and 4 are split between two cells
+  CountingRows rows(picture);
+  AreaAverageRows scaled(rows, {2, 3});  // rows 2 and 4 are split between two cells
   std::vector<RgbColor> out(2);
   for (std::int32_t y = 0; y < 3; ++y) scaled.ReadRow(y, out.data());
   EXPECT_EQ(rows.reads(), std::vector<int>(7, 1));
@@ -172,11 +172,11 @@ TEST(AreaAverageRows, TheCellsDoNotDependOnWhereSourceRowsAreCut) {
                            static_cast<std::uint8_t>(255 - y * 50)});
       }
     }
-    const RasterRows rows(picture);
+    RasterRows rows(picture);
     for (PictureSize size : {PictureSize{1, 1}, {3, 2}, {13, 1}, {40, 7}, {width, height}}) {
       const std::vector<RgbColor> whole = Scale(picture, size);
       for (std::int32_t piece : {8, 16}) {
-        const AreaAverageRows scaled(rows, size, piece);
+        AreaAverageRows scaled(rows, size, piece);
         std::vector<RgbColor> out(static_cast<std::size_t>(size.width) *
                                   static_cast<std::size_t>(size.height));
         for (std::int32_t y = 0; y < size.height; ++y) {

@@ -12,7 +12,7 @@ namespace {
 
 // The darkest and lightest brightness once `clip` of the pixels at each end
 // are left out.
-std::pair<int, int> BrightnessRange(const RowSource& source, double clip) {
+std::pair<int, int> BrightnessRange(RowSource& source, double clip) {
   std::array<std::uint64_t, 256> histogram{};
   const std::int32_t width = source.width();
   if (width <= 0 || source.height() <= 0) return {0, 255};
@@ -33,7 +33,7 @@ std::pair<int, int> BrightnessRange(const RowSource& source, double clip) {
 
 }  // namespace
 
-ToneTable MakeToneTable(const RowSource& source, const ToneRequest& request) {
+ToneTable MakeToneTable(RowSource& source, const ToneRequest& request) {
   int low = 0, high = 255;
   if (request.normalize) {
     std::tie(low, high) = BrightnessRange(source, kNormalizeClipShare);
@@ -58,15 +58,20 @@ void Apply(const ToneTable& table, RgbColor* pixels, std::int32_t count) {
 
 }  // namespace
 
-void ToneRows::ReadRow(std::int32_t y, RgbColor* out) const {
+void ToneRows::ReadRow(std::int32_t y, RgbColor* out) {
   source_.ReadRow(y, out);
   Apply(table_, out, source_.width());
 }
 
-void ToneRows::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
-                           RgbColor* out) const {
+void ToneRows::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) {
   source_.ReadRowPart(y, x, count, out);
   Apply(table_, out, count);
+}
+
+void ToneRows::TonedStoredRows::ConvertRow(std::int32_t y, const std::uint8_t* stored,
+                                           RgbColor* out) const {
+  source_.stored_rows()->ConvertRow(y, stored, out);
+  Apply(table_, out, source_.width());
 }
 
 }  // namespace tessark

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "testing/memory_raster.h"
+#include "testing/test_rows.h"
 
 namespace tessark {
 namespace {
 
 ToneTable Table(const MemoryRaster& picture, ToneRequest request) {
-  return MakeToneTable(RasterRows(picture), request);
+  RasterRows rows(picture);
+  return MakeToneTable(rows, request);
 }
 
 TEST(ToneTable, GammaLiftsOrLowersTheMidtonesAndKeepsTheEnds) {
@@ -56,8 +58,8 @@ TEST(ToneRows, AppliesTheTableToEveryChannel) {
   const MemoryRaster picture(2, 1, {10, 20, 30});
   ToneTable table{};
   for (std::size_t v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(255 - v);
-  const RasterRows rows(picture);
-  const ToneRows toned(rows, table);
+  RasterRows rows(picture);
+  ToneRows toned(rows, table);
   RgbColor out[2];
   toned.ReadRow(0, out);
   EXPECT_EQ(out[0], (RgbColor{245, 235, 225}));
@@ -72,12 +74,42 @@ TEST(ToneRows, ReadsAPartOfARowAsThatPartOfTheWholeRow) {
     const auto v = static_cast<std::uint8_t>(x * 12);
     picture.set_pixel(x, 1, {v, static_cast<std::uint8_t>(255 - v), 7});
   }
-  const RasterRows rows(picture);
-  const ToneRows toned(rows, MakeToneTable(rows, {true, 1.5}));
+  RasterRows rows(picture);
+  ToneRows toned(rows, MakeToneTable(rows, {true, 1.5}));
   std::vector<RgbColor> whole(21), part(13);
   toned.ReadRow(1, whole.data());
   toned.ReadRowPart(1, 8, 13, part.data());
   EXPECT_EQ(part, std::vector<RgbColor>(whole.begin() + 8, whole.end()));
+}
+
+// Over a source with stored rows, the toned rows are stored rows too, each
+// converted as the source converts it and then through the table, so that
+// the writers' threads read what ReadRow gives; over one without, none.
+TEST(ToneRows, PassesStoredRowsOnThroughTheTable) {
+  const MemoryRaster picture = VariedPicture(11, 6);
+  ToneTable table{};
+  for (std::size_t v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v / 2 + 60);
+  for (Layout layout : {Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
+    SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(layout));
+    TestRows rows(picture, layout);
+    ToneRows toned(rows, table);
+    const StoredRows* stored = toned.stored_rows();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->AsBgr());
+    ASSERT_EQ(stored->RowBytes(), rows.stored_rows()->RowBytes());
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(6 * stored->RowBytes()));
+    const StoredRows::Block block = stored->ReadRows(0, 6, band.data());
+    std::vector<RgbColor> converted(11), read(11);
+    for (std::int32_t y = 0; y < 6; ++y) {
+      stored->ConvertRow(y, block.first_row + y * block.stride, converted.data());
+      toned.ReadRow(y, read.data());
+      EXPECT_EQ(converted, read) << "row " << y;
+      EXPECT_EQ(read[3], (RgbColor{table[picture.row(y)[3].red], table[picture.row(y)[3].green],
+                                   table[picture.row(y)[3].blue]}));
+    }
+  }
+  TestRows colours_only(picture, Layout::kPixels);
+  EXPECT_EQ(ToneRows(colours_only, table).stored_rows(), nullptr);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "core/html.h"
 #include "core/picture_writer.h"
 #include "core/render.h"
+#include "core/scale.h"
 #include "platform/byte_source.h"
 
 namespace {
@@ -43,16 +44,16 @@ void Check(bool ok) {
 // lie inside the picture.
 class ImageRows final : public tessark::RowSource {
  public:
-  explicit ImageRows(const tessark::BmpImage& image) : image_(image) {}
+  explicit ImageRows(tessark::BmpImage& image) : image_(image) {}
   std::int32_t width() const override { return image_.width(); }
   std::int32_t height() const override { return image_.height(); }
-  void ReadRow(std::int32_t y, tessark::RgbColor* out) const override {
+  void ReadRow(std::int32_t y, tessark::RgbColor* out) override {
     Check(y >= 0 && y < image_.height());
     image_.ReadRow(y, out);
   }
 
  private:
-  const tessark::BmpImage& image_;
+  tessark::BmpImage& image_;
 };
 
 struct Form {
@@ -92,7 +93,7 @@ Form FormOf(const std::uint8_t* data, std::size_t size) {
 }
 
 // The text of `rows` in `form`, checked against the shape the form gives.
-void WriteAndCheck(const tessark::RowSource& rows, const Form& form) {
+void WriteAndCheck(tessark::RowSource& rows, const Form& form) {
   const tessark::CharMap map(form.ramp, form.invert);
   tessark::PictureStyle style;
   style.map = map;
@@ -138,8 +139,8 @@ void WriteAndCheck(const tessark::RowSource& rows, const Form& form) {
   if (form.html && !form.color) Check(body.find('<') == std::string_view::npos);
 }
 
-void ScaleAndWrite(const tessark::BmpImage& image, const Form& form) {
-  const ImageRows rows(image);
+void ScaleAndWrite(tessark::BmpImage& image, const Form& form) {
+  ImageRows rows(image);
   tessark::PictureSize size{image.width(), image.height()};
   if (form.scale.width || form.scale.height) {
     try {
@@ -154,7 +155,7 @@ void ScaleAndWrite(const tessark::BmpImage& image, const Form& form) {
     // cells (a fine answer, but a slow input); those are not written.
     if (static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) <=
         4 * kWholePixels) {
-      const tessark::AreaAverageRows scaled(rows, size);
+      tessark::AreaAverageRows scaled(rows, size);
       WriteAndCheck(scaled, form);
     }
   } else {
@@ -162,7 +163,7 @@ void ScaleAndWrite(const tessark::BmpImage& image, const Form& form) {
   }
 
   // Scaled to its own size, a picture is itself, cell for pixel.
-  const tessark::AreaAverageRows same(rows, {image.width(), image.height()});
+  tessark::AreaAverageRows same(rows, {image.width(), image.height()});
   std::vector<tessark::RgbColor> a(static_cast<std::size_t>(image.width()));
   std::vector<tessark::RgbColor> b(a.size());
   for (const std::int32_t y : {0, image.height() / 2, image.height() - 1}) {
@@ -177,7 +178,7 @@ void ScaleAndWrite(const tessark::BmpImage& image, const Form& form) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tessark::SpanSource source(std::span<const std::uint8_t>(data, size));
   try {
-    const tessark::BmpImage image(source);
+    tessark::BmpImage image(source);
     const std::int32_t w = image.width();
     const std::int32_t h = image.height();
     Check(w > 0 && h > 0);

@@ -33,7 +33,7 @@ std::string CauseOf(const PictureError& error) {
 void CheckBitmapFile(const std::string& path) {
   try {
     const std::unique_ptr<ByteSource> source = OpenInputFile(path);
-    const BmpImage image(*source, kDefaultMaxPixels);
+    BmpImage image(*source, kDefaultMaxPixels);
     const std::int32_t width = image.width();
     const std::int32_t piece = std::min(width, kRowPiecePixels);
     std::vector<RgbColor> pixels(static_cast<std::size_t>(piece));

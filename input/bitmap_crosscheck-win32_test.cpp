@@ -204,7 +204,7 @@ Reading ReadWithDecoder(const std::vector<std::uint8_t>& bytes) {
   Reading r;
   const SpanSource source(bytes);
   try {
-    const BmpImage image(source);
+    BmpImage image(source);
     r.width = image.width();
     r.height = image.height();
     r.pixels = AllPixels(image);

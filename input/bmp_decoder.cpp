@@ -246,12 +246,13 @@ struct BmpImage::State {
   std::array<bool, 256> unfit{};
   bool any_unfit = false;
   std::uint32_t palette_room = 0;
-  std::uint64_t rle_bytes = 0;          // RLE: the stream's length
-  std::uint32_t block_rows = 1;         // RLE: rows decoded at a time
-  std::vector<RleMark> marks;           // RLE: one per block, from the bottom
-  mutable std::vector<RgbColor> block;  // RLE: the decoded block, top row first
-  mutable std::int64_t block_index = -1;
-  mutable std::vector<std::uint8_t> row_buffer;
+  std::uint64_t rle_bytes = 0;   // RLE: the stream's length
+  std::uint32_t block_rows = 1;  // RLE: rows decoded at a time
+  std::vector<RleMark> marks;    // RLE: one per block, from the bottom
+  std::vector<RgbColor> block;   // RLE: the decoded block, top row first
+  std::int64_t block_index = -1;
+  std::vector<std::uint8_t> row_buffer;
+  // The row pixel() read last, kept across its const calls.
   mutable std::vector<RgbColor> cached_row;
   mutable std::int32_t cached_y = -1;
 
@@ -261,10 +262,10 @@ struct BmpImage::State {
                std::uint32_t first_column, std::uint32_t columns, RgbColor* out,
                std::vector<RleMark>* record) const;
   void CheckIndex(std::uint32_t row, std::uint8_t index) const;
-  void Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const;
+  void Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out);
   void Convert(const std::uint8_t* in, std::size_t n, RgbColor* out) const;
   void CheckIndices(const std::uint8_t* in, std::size_t n, std::int32_t y) const;
-  void ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const;
+  void ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out);
 };
 
 void BmpImage::State::Parse(const ByteSource& src, std::uint64_t max_compressed_pixels) {
@@ -557,7 +558,7 @@ void BmpImage::State::ScanRle() {
   WalkRle(RleMark{}, 0, rows, 0, 0, nullptr, &marks);
 }
 
-void BmpImage::State::ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const {
+void BmpImage::State::ReadRle(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) {
   const auto w = static_cast<std::size_t>(width);
   const auto row = static_cast<std::uint32_t>(height - 1 - y);
   const std::uint32_t b = row / block_rows;
@@ -580,7 +581,7 @@ void BmpImage::State::ReadRle(std::int32_t y, std::size_t x0, std::size_t n, Rgb
   std::copy(from, from + n, out);
 }
 
-void BmpImage::State::Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) const {
+void BmpImage::State::Read(std::int32_t y, std::size_t x0, std::size_t n, RgbColor* out) {
   if (layout == Layout::kRle) {
     ReadRle(y, x0, n, out);
     return;
@@ -667,12 +668,11 @@ BmpImage& BmpImage::operator=(BmpImage&&) noexcept = default;
 std::int32_t BmpImage::width() const { return state_->width; }
 std::int32_t BmpImage::height() const { return state_->height; }
 
-void BmpImage::ReadRow(std::int32_t y, RgbColor* out) const {
+void BmpImage::ReadRow(std::int32_t y, RgbColor* out) {
   state_->Read(y, 0, static_cast<std::size_t>(state_->width), out);
 }
 
-void BmpImage::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
-                           RgbColor* out) const {
+void BmpImage::ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) {
   state_->Read(y, static_cast<std::size_t>(x), static_cast<std::size_t>(count), out);
 }
 
@@ -682,8 +682,8 @@ std::uint64_t BmpImage::StoredRowBytes() const {
 
 bool BmpImage::StoredAsBgr() const { return state_->layout == State::Layout::kRgb24; }
 
-RowSource::StoredBlock BmpImage::ReadStoredRows(std::int32_t first, std::int32_t count,
-                                                std::uint8_t* out) const {
+StoredRows::Block BmpImage::ReadStoredRows(std::int32_t first, std::int32_t count,
+                                           std::uint8_t* out) const {
   const State& s = *state_;
   if (s.layout == State::Layout::kRle || count <= 0 || first < 0 || count > s.height - first) {
     return {out, 0};
@@ -716,6 +716,8 @@ void BmpImage::ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbC
 }
 
 RgbColor BmpImage::pixel(std::int32_t x, std::int32_t y) const {
+  // Raster's pixel() is const, yet reads through the state's buffers, as
+  // ReadRow does: a BmpImage is for one thread at a time all the same.
   State& s = *state_;
   if (y != s.cached_y) {
     s.cached_row.resize(static_cast<std::size_t>(s.width));

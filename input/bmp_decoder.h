@@ -10,7 +10,7 @@
 #include "input/picture_error.h"
 #include "input/pixel_limit.h"
 #include "core/raster.h"
-#include "core/row_source.h"
+#include "core/stored_rows.h"
 #include "platform/byte_source.h"
 
 namespace tessark {
@@ -28,9 +28,10 @@ inline constexpr std::uint64_t kBmpMaxTextBytes = 0x7FFFFFFF;
 // where each block of rows starts; a row is then decoded from its block's
 // start, a block of at most 64 Ki pixels at a time (one row when rows are
 // longer). Memory stays a few hundred KB whatever the file. Reading keeps a
-// row buffer, the last block and the last row read, so ReadRow is for one
-// thread at a time; an uncompressed picture's stored rows (ReadStoredRows,
-// ConvertStoredRow) may be read from several threads at once.
+// row buffer, the last block and the last row read, so ReadRow, ReadRowPart
+// and pixel() are for one thread at a time; an uncompressed picture's stored
+// rows (ReadStoredRows, ConvertStoredRow) may be read from several threads at
+// once.
 //
 // Read: 12-byte core headers and 40/108/124-byte info headers; 1, 4, 8, 16,
 // 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields; rows
@@ -71,21 +72,21 @@ class BmpImage final : public Raster {
   // PictureError where the source has fewer bytes than on construction, or
   // for a pixel of an unfit palette entry; the source's own errors pass
   // through.
-  void ReadRow(std::int32_t y, RgbColor* out) const;
+  void ReadRow(std::int32_t y, RgbColor* out);
   // Writes pixels x .. x + count - 1 of row `y` into out[0] .. out[count -
   // 1]; x must be a multiple of 8 (a byte of the smallest depth), and the
   // part lie within the row. Throws as ReadRow.
-  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out) const;
+  void ReadRowPart(std::int32_t y, std::int32_t x, std::int32_t count, RgbColor* out);
 
   // For an uncompressed picture: the stored row's size, with its padding;
   // 0 for a compressed one. ReadStoredRows reads `count` rows from `first`
-  // on in one read, as RowSource::ReadStoredRows says, and throws as ReadRow
+  // on in one read, as StoredRows::ReadRows says, and throws as ReadRow
   // does; ConvertStoredRow gives the colours of one of them, row `y`, and
   // throws as ReadRow does for a pixel of an unfit palette entry. StoredAsBgr
   // says whether they are blue-green-red triples (24 bits).
   std::uint64_t StoredRowBytes() const;
-  RowSource::StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
-                                        std::uint8_t* out) const;
+  StoredRows::Block ReadStoredRows(std::int32_t first, std::int32_t count,
+                                   std::uint8_t* out) const;
   bool StoredAsBgr() const;
   void ConvertStoredRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const;
 

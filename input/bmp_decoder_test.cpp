@@ -40,7 +40,7 @@ Decoded Decode(const Bytes& file) {
   Decoded d;
   const SpanSource source(file);
   try {
-    const BmpImage image(source);
+    BmpImage image(source);
     d.width = image.width();
     d.height = image.height();
     d.pixels.resize(static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height));
@@ -226,7 +226,7 @@ TEST(BmpDecoder, RowsAndPixelsAgreeInAnyOrder) {
   for (const Bytes& file : {WriteBmp24(picture), WriteBmp32(picture)}) {
     const SpanSource source(file);
     BmpImage moved_from(source);
-    const BmpImage image(std::move(moved_from));
+    BmpImage image(std::move(moved_from));
     std::vector<RgbColor> row(kW);
     for (std::int32_t y : {6, 0, 3, 3, 5, 1, 2, 4}) {
       image.ReadRow(y, row.data());
@@ -568,7 +568,7 @@ TEST(BmpDecoder, TallRlePicturesReadTheSameInAnyOrder) {
   recipe.pixel_data = stream.bytes();
   const Bytes file = WriteBmp(recipe);
   const SpanSource source(file);
-  const BmpImage image(source);
+  BmpImage image(source);
   const auto want = [&](std::int32_t px, std::int32_t y) {
     const int v = expected[static_cast<std::size_t>((kRows - 1 - y) * kWidth + px)];
     return v < 0 ? RgbColor{} : palette[static_cast<std::size_t>(v)];
@@ -630,7 +630,7 @@ TEST(BmpDecoder, PartsOfRowsReadAsTheWholeRows) {
   for (const auto& [name, file] : files) {
     SCOPED_TRACE(name);
     const SpanSource source(file);
-    const BmpImage image(source);
+    BmpImage image(source);
     const auto w = static_cast<std::size_t>(image.width());
     std::vector<RgbColor> whole(w);
     for (std::int32_t y = image.height() - 1; y >= 0; --y) {
@@ -809,7 +809,7 @@ TEST(BmpDecoder, Rgb24RowsOfEveryWidthAroundTheBlockSizes) {
     }
     const Bytes file = WriteBmp24(picture);
     const SpanSource source(file);
-    const BmpImage image(source);
+    BmpImage image(source);
     std::vector<RgbColor> row(static_cast<std::size_t>(w));
     for (std::int32_t y = 0; y < 2; ++y) {
       image.ReadRow(y, row.data());
@@ -1061,12 +1061,12 @@ TEST(BmpDecoder, LimitsArePixelsAndTextSize) {
     const HugeSource source(head, size);
     const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
     if (c.accepted) {
-      const BmpImage image(source);
+      BmpImage image(source);
       EXPECT_EQ(image.width(), c.width) << name;
       EXPECT_EQ(image.pixel(c.width - 1, 0), (RgbColor{0, 0, 0})) << name;
     } else {
       try {
-        const BmpImage image(source);
+        BmpImage image(source);
         ADD_FAILURE() << name << " accepted";
       } catch (const PictureError& e) {
         EXPECT_EQ(std::string(e.what()), "picture too large: " + name);
@@ -1093,7 +1093,7 @@ class ShrinkingSource final : public ByteSource {
 TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
   const Bytes flat = Recipe24(kW, kH);
   const ShrinkingSource flat_source(flat, flat.size() - 50);
-  const BmpImage image(flat_source);
+  BmpImage image(flat_source);
   std::vector<RgbColor> row(kW);
   EXPECT_NO_THROW(image.ReadRow(6, row.data()));
   try {
@@ -1114,7 +1114,7 @@ TEST(BmpDecoder, ReportsAFileThatShrinksWhileRead) {
   });
   const ShrinkingSource rle_source(rle, rle.size() - 3);
   try {
-    const BmpImage rle_image(rle_source);
+    BmpImage rle_image(rle_source);
     ADD_FAILURE() << "no error";
   } catch (const PictureError& e) {
     EXPECT_EQ(std::string(e.what()), "the file changed while it was read (at byte " +
@@ -1146,7 +1146,7 @@ TEST(BmpDecoder, BandsOfStoredRowsHoldWhatReadRowGives) {
         SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(w) + " x " +
                      std::to_string(h));
         const SpanSource source(file);
-        const BmpImage image(source);
+        BmpImage image(source);
         ASSERT_EQ(image.StoredRowBytes(), BmpRowBytes(w, bits));
         ASSERT_EQ(image.StoredAsBgr(), bits == 24);
         std::vector<RgbColor> row(static_cast<std::size_t>(w));
@@ -1154,7 +1154,7 @@ TEST(BmpDecoder, BandsOfStoredRowsHoldWhatReadRowGives) {
         Bytes band(static_cast<std::size_t>(5 * image.StoredRowBytes()));
         for (std::int32_t first = 0; first < 5; ++first) {
           for (std::int32_t count = 1; first + count <= 5; ++count) {
-            const RowSource::StoredBlock block = image.ReadStoredRows(first, count, band.data());
+            const StoredRows::Block block = image.ReadStoredRows(first, count, band.data());
             for (std::int32_t i = 0; i < count; ++i) {
               image.ReadRow(first + i, row.data());
               const std::uint8_t* stored = block.first_row + i * block.stride;
@@ -1191,9 +1191,9 @@ TEST(BmpDecoder, StoredRowsRefuseUnfitPaletteEntriesAsReadRowDoes) {
   });
   const Bytes file = WriteBmp(recipe);
   const SpanSource source(file);
-  const BmpImage image(source);
+  BmpImage image(source);
   Bytes band(static_cast<std::size_t>(2 * image.StoredRowBytes()));
-  const RowSource::StoredBlock block = image.ReadStoredRows(0, 2, band.data());
+  const StoredRows::Block block = image.ReadStoredRows(0, 2, band.data());
   std::vector<RgbColor> row(4);
   EXPECT_NO_THROW(image.ConvertStoredRow(1, block.first_row + block.stride, row.data()));
   std::string from_read_row, from_stored_row;
@@ -1214,7 +1214,7 @@ TEST(BmpDecoder, StoredRowsRefuseUnfitPaletteEntriesAsReadRowDoes) {
 TEST(BmpDecoder, ABandOfAFileThatShrankNamesTheFirstRowLost) {
   const Bytes flat = Recipe24(kW, kH);  // bottom-up: row 0 is stored last
   const ShrinkingSource source(flat, flat.size() - 50);
-  const BmpImage image(source);
+  BmpImage image(source);
   Bytes band(static_cast<std::size_t>(kH * image.StoredRowBytes()));
   EXPECT_NO_THROW(image.ReadStoredRows(2, kH - 2, band.data()));
   try {

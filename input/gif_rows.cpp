@@ -55,7 +55,7 @@ class GifRows final : public RowSource {
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
 
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     std::fill(out, out + width_, options_.background);
     if (y < top_ || y >= top_ + frame_height_) return;
     const std::int32_t frame_y = y - top_;
@@ -80,7 +80,7 @@ class GifRows final : public RowSource {
 
  private:
   static int Read(GifFileType* gif, GifByteType* out, int count) {
-    auto* self = static_cast<const GifRows*>(gif->UserData);
+    auto* self = static_cast<GifRows*>(gif->UserData);
     std::size_t got = 0;
     if (count <= 0 || !self->pending_.Run([&] {
           got = self->reader_.Read(out, static_cast<std::size_t>(count));
@@ -90,7 +90,7 @@ class GifRows final : public RowSource {
     return static_cast<int>(got);
   }
 
-  [[noreturn]] void Refuse(int error) const {
+  [[noreturn]] void Refuse(int error) {
     pending_.RethrowIfAny();
     if (reader_.hit_end() || error == D_GIF_ERR_READ_FAILED || error == D_GIF_ERR_EOF_TOO_SOON) {
       RefusePicture(PictureFault::kCutShort, kFormat);
@@ -99,18 +99,18 @@ class GifRows final : public RowSource {
     const char* text = Gif().GifErrorString(error);
     RefusePicture(PictureFault::kCorrupt, kFormat, text != nullptr ? text : "unknown error");
   }
-  void Check(int result) const {
+  void Check(int result) {
     if (result == GIF_ERROR) Refuse(gif_->Error);
   }
 
   // Reads the file up to the first frame's pixels: at construction, and
   // again when a row before the last one is asked for.
-  void Start() const {
+  void Start() {
     gif_.reset();
     reader_.Seek(0);
     next_row_ = 0;
     int error = 0;
-    gif_.reset(Gif().DGifOpen(const_cast<GifRows*>(this), &GifRows::Read, &error));
+    gif_.reset(Gif().DGifOpen(this, &GifRows::Read, &error));
     if (!gif_) Refuse(error);
     GifFileType* gif = gif_.get();
     transparent_ = NO_TRANSPARENT_COLOR;
@@ -167,26 +167,26 @@ class GifRows final : public RowSource {
     }
   }
 
-  void DecodeRow(GifPixelType* row) const {
+  void DecodeRow(GifPixelType* row) {
     Check(Gif().DGifGetLine(gif_.get(), row, frame_width_));
     ++next_row_;
   }
 
   DecodeOptions options_;
-  mutable SourceReader reader_;
-  mutable PendingException pending_;
-  mutable std::unique_ptr<GifFileType, GifClose> gif_;
-  mutable std::int32_t width_ = 0;
-  mutable std::int32_t height_ = 0;
-  mutable std::int32_t left_ = 0;
-  mutable std::int32_t top_ = 0;
-  mutable std::int32_t frame_width_ = 0;
-  mutable std::int32_t frame_height_ = 0;
-  mutable bool interlaced_ = false;
-  mutable int transparent_ = NO_TRANSPARENT_COLOR;
-  mutable const ColorMapObject* palette_ = nullptr;
-  mutable std::int32_t next_row_ = 0;
-  mutable std::vector<GifPixelType> frame_;  // the row being read, or the interlaced frame
+  SourceReader reader_;
+  PendingException pending_;
+  std::unique_ptr<GifFileType, GifClose> gif_;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  std::int32_t left_ = 0;
+  std::int32_t top_ = 0;
+  std::int32_t frame_width_ = 0;
+  std::int32_t frame_height_ = 0;
+  bool interlaced_ = false;
+  int transparent_ = NO_TRANSPARENT_COLOR;
+  const ColorMapObject* palette_ = nullptr;
+  std::int32_t next_row_ = 0;
+  std::vector<GifPixelType> frame_;  // the row being read, or the interlaced frame
 };
 
 }  // namespace

@@ -140,7 +140,7 @@ class JpegRows final : public RowSource {
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
 
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     if (y < next_row_) Start();
     while (next_row_ < y) DecodeRow(scratch_.data());
     if (channels_ == 3) {
@@ -156,7 +156,7 @@ class JpegRows final : public RowSource {
   // is thrown from here, so no C++ frame is ever jumped over. `call` holds
   // nothing that needs destroying.
   template <typename Call>
-  void Run(Call&& call) const {
+  void Run(Call&& call) {
     if (setjmp(d_->jump) == 0) {
       call();
     } else {
@@ -164,7 +164,7 @@ class JpegRows final : public RowSource {
     }
   }
 
-  [[noreturn]] void Throw() const {
+  [[noreturn]] void Throw() {
     pending_.RethrowIfAny();
     if (d_->cut_short) RefusePicture(PictureFault::kCutShort, kFormat);
     if (d_->too_many_scans) {
@@ -175,7 +175,7 @@ class JpegRows final : public RowSource {
     RefusePicture(PictureFault::kCorrupt, kFormat, d_->message);
   }
 
-  void Start() const {
+  void Start() {
     d_ = std::make_unique<Decoder>();
     Decoder& d = *d_;
     d.reader = &reader_;
@@ -248,7 +248,7 @@ class JpegRows final : public RowSource {
     return 1;
   }
 
-  void DecodeRow(JSAMPLE* row) const {
+  void DecodeRow(JSAMPLE* row) {
     Decoder& d = *d_;
     Run([&] {
       JSAMPROW rows[1] = {row};
@@ -280,16 +280,16 @@ class JpegRows final : public RowSource {
   }
 
   DecodeOptions options_;
-  mutable int orientation_ = 1;
-  mutable std::int32_t width_ = 0;
-  mutable std::int32_t height_ = 0;
-  mutable SourceReader reader_;
-  mutable PendingException pending_;
-  mutable std::unique_ptr<Decoder> d_;
-  mutable std::int32_t next_row_ = 0;
-  mutable int channels_ = 3;
-  mutable bool inverted_ = false;
-  mutable std::vector<JSAMPLE> scratch_;
+  int orientation_ = 1;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  SourceReader reader_;
+  PendingException pending_;
+  std::unique_ptr<Decoder> d_;
+  std::int32_t next_row_ = 0;
+  int channels_ = 3;
+  bool inverted_ = false;
+  std::vector<JSAMPLE> scratch_;
 };
 
 }  // namespace

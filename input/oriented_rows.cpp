@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/stored_rows.h"
+
 namespace tessark {
 namespace {
 
@@ -13,7 +15,7 @@ class MirroredRows final : public RowSource {
   explicit MirroredRows(std::unique_ptr<RowSource> stored) : stored_(std::move(stored)) {}
   std::int32_t width() const override { return stored_->width(); }
   std::int32_t height() const override { return stored_->height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     stored_->ReadRow(y, out);
     std::reverse(out, out + width());
   }
@@ -24,7 +26,10 @@ class MirroredRows final : public RowSource {
 
 // Orientations 3 to 8: each shown pixel (x, y) is the stored pixel
 // (sx, sy) with sx = ax + bx * x + cx * y and sy likewise, from a table.
-class TurnedRows final : public RowSource {
+// The first row read loads the whole picture; from then on its shown rows
+// are also stored rows, of blue-green-red triples, which several threads
+// may read, since reading them only looks at the pixels held.
+class TurnedRows final : public RowSource, private StoredRows {
  public:
   TurnedRows(std::unique_ptr<RowSource> stored, int orientation)
       : stored_(std::move(stored)),
@@ -36,46 +41,81 @@ class TurnedRows final : public RowSource {
   std::int32_t width() const override { return transposed_ ? h_ : w_; }
   std::int32_t height() const override { return transposed_ ? w_ : h_; }
 
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
-    if (pixels_.empty()) Load();
+  void ReadRow(std::int32_t y, RgbColor* out) override {
+    Load();
     const std::int32_t shown_width = width();
-    for (std::int32_t x = 0; x < shown_width; ++x) {
-      std::int32_t sx = 0;
-      std::int32_t sy = 0;
-      switch (orientation_) {
-        case 3:
-          sx = w_ - 1 - x, sy = h_ - 1 - y;
-          break;
-        case 4:
-          sx = x, sy = h_ - 1 - y;
-          break;
-        case 5:
-          sx = y, sy = x;
-          break;
-        case 6:
-          sx = y, sy = h_ - 1 - x;
-          break;
-        case 7:
-          sx = w_ - 1 - y, sy = h_ - 1 - x;
-          break;
-        default:  // 8
-          sx = w_ - 1 - y, sy = x;
-          break;
+    for (std::int32_t x = 0; x < shown_width; ++x) out[x] = Shown(x, y);
+  }
+
+  const StoredRows* stored_rows() const override { return loaded_ ? this : nullptr; }
+
+ private:
+  std::uint64_t RowBytes() const override { return 3 * static_cast<std::uint64_t>(width()); }
+
+  Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
+    const std::int32_t shown_width = width();
+    std::uint8_t* p = out;
+    for (std::int32_t y = first; y < first + count; ++y) {
+      for (std::int32_t x = 0; x < shown_width; ++x, p += 3) {
+        const RgbColor c = Shown(x, y);
+        p[0] = c.blue, p[1] = c.green, p[2] = c.red;
       }
-      out[x] = pixels_[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w_) +
-                       static_cast<std::size_t>(sx)];
+    }
+    return {out, static_cast<std::int64_t>(RowBytes())};
+  }
+
+  bool AsBgr() const override { return true; }
+
+  void ConvertRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
+    const std::int32_t shown_width = width();
+    for (std::int32_t x = 0; x < shown_width; ++x, stored += 3) {
+      out[x] = {stored[2], stored[1], stored[0]};
     }
   }
 
- private:
-  void Load() const {
-    if (w_ <= 0 || h_ <= 0) return;
-    // Filled aside, so that a row that fails leaves nothing half loaded.
-    std::vector<RgbColor> all(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
-    for (std::int32_t y = 0; y < h_; ++y) {
-      stored_->ReadRow(y, all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_));
+  // The stored pixel shown at (x, y); only once loaded.
+  RgbColor Shown(std::int32_t x, std::int32_t y) const {
+    std::int32_t sx = 0;
+    std::int32_t sy = 0;
+    switch (orientation_) {
+      case 3:
+        sx = w_ - 1 - x, sy = h_ - 1 - y;
+        break;
+      case 4:
+        sx = x, sy = h_ - 1 - y;
+        break;
+      case 5:
+        sx = y, sy = x;
+        break;
+      case 6:
+        sx = y, sy = h_ - 1 - x;
+        break;
+      case 7:
+        sx = w_ - 1 - y, sy = h_ - 1 - x;
+        break;
+      default:  // 8
+        sx = w_ - 1 - y, sy = x;
+        break;
     }
-    pixels_ = std::move(all);
+    return pixels_[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w_) +
+                   static_cast<std::size_t>(sx)];
+  }
+
+  // Reads the whole stored picture, unless it is held already. A load that
+  // fails throws to its caller and leaves nothing loaded, so the next read
+  // tries again.
+  void Load() {
+    if (loaded_) return;
+    if (w_ > 0 && h_ > 0) {
+      // Filled aside, so that a row that fails leaves nothing half loaded.
+      std::vector<RgbColor> all(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
+      for (std::int32_t y = 0; y < h_; ++y) {
+        stored_->ReadRow(y,
+                         all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_));
+      }
+      pixels_ = std::move(all);
+    }
+    loaded_ = true;
   }
 
   std::unique_ptr<RowSource> stored_;
@@ -83,7 +123,8 @@ class TurnedRows final : public RowSource {
   std::int32_t h_;
   bool transposed_;
   int orientation_;
-  mutable std::vector<RgbColor> pixels_;
+  bool loaded_ = false;
+  std::vector<RgbColor> pixels_;  // the stored picture, once loaded
 };
 
 }  // namespace

@@ -62,7 +62,7 @@ class PngRows final : public RowSource {
   std::int32_t width() const override { return static_cast<std::int32_t>(ihdr_.width); }
   std::int32_t height() const override { return static_cast<std::int32_t>(ihdr_.height); }
 
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     const std::uint8_t* row = nullptr;
     if (interlaced()) {
       row = image_.data() + static_cast<std::size_t>(y) * RowBytes();
@@ -89,7 +89,7 @@ class PngRows final : public RowSource {
   }
 
   static int Read(spng_ctx*, void* user, void* dest, std::size_t length) {
-    auto* self = static_cast<const PngRows*>(user);
+    auto* self = static_cast<PngRows*>(user);
     std::size_t got = 0;
     if (!self->pending_.Run([&] { got = self->reader_.Read(dest, length); })) {
       return SPNG_IO_ERROR;
@@ -98,25 +98,25 @@ class PngRows final : public RowSource {
   }
 
   // A libspng failure as the cause a user can act on.
-  [[noreturn]] void Refuse(int error) const {
+  [[noreturn]] void Refuse(int error) {
     pending_.RethrowIfAny();
     if (error == SPNG_IO_EOF || reader_.hit_end()) RefusePicture(PictureFault::kCutShort, kFormat);
     if (error == SPNG_EMEM) throw std::bad_alloc();
     RefusePicture(PictureFault::kCorrupt, kFormat, Spng().spng_strerror(error));
   }
-  void Check(int error) const {
+  void Check(int error) {
     if (error != 0) Refuse(error);
   }
 
   // Opens the stream from its first byte: at construction, and again when a
   // row before the last one is asked for.
-  void Start() const {
+  void Start() {
     ctx_.reset(Spng().spng_ctx_new(0));
     if (!ctx_) throw std::bad_alloc();
     reader_.Seek(0);
     next_row_ = 0;
     spng_ctx* ctx = ctx_.get();
-    Check(Spng().spng_set_png_stream(ctx, &PngRows::Read, const_cast<PngRows*>(this)));
+    Check(Spng().spng_set_png_stream(ctx, &PngRows::Read, this));
     // A bad checksum anywhere is damage, not something to decode around.
     Check(Spng().spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
     Check(Spng().spng_set_chunk_limits(ctx, kChunkCacheBytes, kChunkCacheBytes));
@@ -138,7 +138,7 @@ class PngRows final : public RowSource {
     if (indexed()) LoadPalette();
   }
 
-  void LoadPalette() const {
+  void LoadPalette() {
     spng_plte plte{};
     Check(Spng().spng_get_plte(ctx_.get(), &plte));
     spng_trns trns{};
@@ -152,7 +152,7 @@ class PngRows final : public RowSource {
     }
   }
 
-  void DecodeNextRow() const {
+  void DecodeNextRow() {
     const int result = Spng().spng_decode_row(ctx_.get(), image_.data(), image_.size());
     if (result != 0 && result != SPNG_EOI) Refuse(result);
     ++next_row_;
@@ -161,7 +161,7 @@ class PngRows final : public RowSource {
 
   // The chunks after the pixels, up to IEND, must be whole too: a file cut
   // there is cut short all the same.
-  void Finish() const { Check(Spng().spng_decode_chunks(ctx_.get())); }
+  void Finish() { Check(Spng().spng_decode_chunks(ctx_.get())); }
 
   void Convert(const std::uint8_t* row, RgbColor* out) const {
     const std::int32_t w = width();
@@ -190,13 +190,13 @@ class PngRows final : public RowSource {
 
   DecodeOptions options_;
   int orientation_ = 1;
-  mutable SourceReader reader_;
-  mutable PendingException pending_;
-  mutable std::unique_ptr<spng_ctx, ContextFree> ctx_;
-  mutable spng_ihdr ihdr_{};
-  mutable std::int32_t next_row_ = 0;
-  mutable std::vector<std::uint8_t> image_;  // the row being read, or the interlaced picture
-  mutable std::vector<RgbColor> palette_;    // already over the background
+  SourceReader reader_;
+  PendingException pending_;
+  std::unique_ptr<spng_ctx, ContextFree> ctx_;
+  spng_ihdr ihdr_{};
+  std::int32_t next_row_ = 0;
+  std::vector<std::uint8_t> image_;  // the row being read, or the interlaced picture
+  std::vector<RgbColor> palette_;    // already over the background
 };
 
 }  // namespace

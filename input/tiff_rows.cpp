@@ -239,7 +239,7 @@ class TiffRows final : public RowSource {
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
 
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     const std::int32_t first = y / band_ * band_;
     if (first != band_first_) LoadBand(first);
     const RgbColor* row =
@@ -264,7 +264,7 @@ class TiffRows final : public RowSource {
                   io_->first_error.empty() ? "unreadable file" : io_->first_error);
   }
 
-  void LoadBand(std::int32_t first) const {
+  void LoadBand(std::int32_t first) {
     const std::int32_t rows = std::min(band_, height_ - first);
     band_first_ = -1;
     pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows));
@@ -277,7 +277,7 @@ class TiffRows final : public RowSource {
     band_first_ = first;
   }
 
-  void LoadRgba(std::int32_t first, std::int32_t rows) const {
+  void LoadRgba(std::int32_t first, std::int32_t rows) {
     std::vector<std::uint32_t> raster(pixels_.size());  // ABGR words, alpha premultiplied
     image_.row_offset = first;
     image_.col_offset = 0;
@@ -295,7 +295,7 @@ class TiffRows final : public RowSource {
     }
   }
 
-  void LoadDirect(std::int32_t first, std::int32_t rows) const {
+  void LoadDirect(std::int32_t first, std::int32_t rows) {
     TIFF* tiff = tiff_.get();
     const std::size_t pixel_bytes = static_cast<std::size_t>(layout_.bytes * layout_.samples);
     const auto w = static_cast<std::size_t>(width_);
@@ -372,16 +372,16 @@ class TiffRows final : public RowSource {
   std::unique_ptr<Io> io_;
   std::unique_ptr<TIFF, TiffClose> tiff_;
   DirectLayout layout_;
-  mutable TIFFRGBAImage image_{};
+  TIFFRGBAImage image_{};
   bool begun_ = false;
   int orientation_ = 1;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t band_ = 1;
   std::uint32_t tile_width_ = 0;
-  mutable std::int32_t band_first_ = -1;
-  mutable std::vector<RgbColor> pixels_;   // the band, over the background
-  mutable std::vector<std::uint8_t> raw_;  // one strip or tile as stored
+  std::int32_t band_first_ = -1;
+  std::vector<RgbColor> pixels_;   // the band, over the background
+  std::vector<std::uint8_t> raw_;  // one strip or tile as stored
 };
 
 }  // namespace

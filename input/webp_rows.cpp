@@ -119,7 +119,7 @@ class WebpRows final : public RowSource {
 
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     const std::uint8_t* p =
         rgba_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
     for (std::int32_t x = 0; x < width_; ++x, p += 4) out[x] = Over8(p, background_);

@@ -22,7 +22,7 @@ inline constexpr RgbColor kWhite{255, 255, 255};
 inline constexpr RgbColor kBlack{0, 0, 0};
 
 // The whole picture, top row first.
-inline std::vector<RgbColor> AllPixels(const RowSource& rows) {
+inline std::vector<RgbColor> AllPixels(RowSource& rows) {
   std::vector<RgbColor> pixels(static_cast<std::size_t>(rows.width()) *
                                static_cast<std::size_t>(rows.height()));
   for (std::int32_t y = 0; y < rows.height(); ++y) {

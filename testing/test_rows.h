@@ -1,6 +1,6 @@
 // Rows for the tests of the writers that read a picture from several
 // threads: a picture of varied colours, and a source that serves it as
-// colours or as stored rows in the layouts a file has.
+// colours and as stored rows in the layouts a file has.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@
 
 #include "testing/memory_raster.h"
 #include "core/row_source.h"
+#include "core/stored_rows.h"
 
 namespace tessark {
 
@@ -28,15 +29,16 @@ inline MemoryRaster VariedPicture(std::int32_t width, std::int32_t height) {
   return raster;
 }
 
-// Rows as colours, or stored as a file stores them: blue-green-red (top-down
-// or bottom-up), or red-green-blue, which is not StoredAsBgr and so is read
-// through ConvertStoredRow only.
+// Rows as colours only, or also stored as a file stores them: blue-green-red
+// (top-down or bottom-up), or red-green-blue, which is not AsBgr and so is
+// read through ConvertRow only.
 enum class Layout { kPixels, kBgrTopDown, kBgrBottomUp, kStoredRgb };
 
-// The rows of a raster, readable from any thread, as colours or stored in
-// rows padded to 4 bytes; reading stored rows that hold row `fail_at`
-// throws std::runtime_error.
-class TestRows final : public RowSource {
+// The rows of a raster, as colours by ReadRow (one thread at a time) and,
+// but in Layout::kPixels, as stored rows padded to 4 bytes, which any thread
+// may read; reading stored rows that hold row `fail_at` throws
+// std::runtime_error. `reads` counts the calls of either kind.
+class TestRows final : public RowSource, private StoredRows {
  public:
   TestRows(const MemoryRaster& raster, Layout layout) : raster_(raster), layout_(layout) {
     const auto w = static_cast<std::size_t>(raster.width());
@@ -56,23 +58,30 @@ class TestRows final : public RowSource {
   }
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
-  void ReadRow(std::int32_t y, RgbColor* out) const override {
+  void ReadRow(std::int32_t y, RgbColor* out) override {
     reads.fetch_add(1);
     std::memcpy(static_cast<void*>(out), raster_.row(y),
                 sizeof(RgbColor) * static_cast<std::size_t>(width()));
   }
-  bool ConcurrentReads() const override { return true; }
-  std::uint64_t StoredRowBytes() const override { return layout_ == Layout::kPixels ? 0 : stride_; }
-  bool StoredAsBgr() const override { return layout_ != Layout::kStoredRgb; }
-  void ConvertStoredRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
+  const StoredRows* stored_rows() const override {
+    return layout_ == Layout::kPixels ? nullptr : this;
+  }
+
+  // Counted from const reads of stored rows too, on any thread.
+  mutable std::atomic<int> reads{0};
+  std::int32_t fail_at = -1;
+
+ private:
+  std::uint64_t RowBytes() const override { return stride_; }
+  bool AsBgr() const override { return layout_ != Layout::kStoredRgb; }
+  void ConvertRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
     const bool bgr = layout_ != Layout::kStoredRgb;
     for (std::int32_t x = 0; x < width(); ++x, stored += 3) {
       *out++ = bgr ? RgbColor{stored[2], stored[1], stored[0]}
                    : RgbColor{stored[0], stored[1], stored[2]};
     }
   }
-  StoredBlock ReadStoredRows(std::int32_t first, std::int32_t count,
-                             std::uint8_t* out) const override {
+  Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
     reads.fetch_add(1);
     if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
     const bool top_down = layout_ != Layout::kBgrBottomUp;
@@ -83,10 +92,6 @@ class TestRows final : public RowSource {
     return {out + stride_ * static_cast<std::size_t>(count - 1), -stride};
   }
 
-  mutable std::atomic<int> reads{0};
-  std::int32_t fail_at = -1;
-
- private:
   std::size_t StoredIndex(std::int32_t y) const {
     return static_cast<std::size_t>(layout_ == Layout::kBgrBottomUp ? height() - 1 - y : y);
   }
