@@ -9,7 +9,9 @@ constexpr const char kGeneratedNote[] =
     "# edit the options in cli/options.cpp, not this file.\n";
 
 bool IsPathValue(const OptionEntry& option) {
-  return option.takes_value && option.value_name == kPathValueName;
+  // A folder's name completes as files do: folders are among them.
+  return option.takes_value &&
+         (option.value_name == kPathValueName || option.value_name == kFolderValueName);
 }
 
 // "-w", "--width": every spelling of the option on a command line.

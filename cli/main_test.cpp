@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,8 @@ TEST_F(ToolTest, StandardInputOnATerminalIsAUsageError) {
 
 // Inputs that would write one output: every one after the first is refused
 // before anything converts, and the others convert.
+// Each later input is refused as it is reached, naming the earlier one; where
+// the two differ in their extensions alone, the refusal says how to keep both.
 TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
   WriteAll(dir_ / "a.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
   fs::create_directory(dir_ / "sub");
@@ -457,8 +460,14 @@ TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
 #endif
   const ToolRun run = RunTool(dir_, args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tessark: " + args[1] + ": same output as a.bmp\n" + "tessark: " + args[2] +
-                         ": same output as a.bmp\n");
+#ifdef _WIN32
+  const std::string first = "tessark: A.BMP: same output as a.bmp\n";
+#else
+  const std::string first =
+      "tessark: a.BMP: same output as a.bmp (a.txt); --keep-extension keeps both (a.BMP.txt, "
+      "a.bmp.txt)\n";
+#endif
+  EXPECT_EQ(run.err, first + "tessark: " + args[2] + ": same output as a.bmp\n");
   EXPECT_EQ(ReadAll(dir_ / "a.txt"), "  \r\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
   EXPECT_EQ(Listing(), listing);
@@ -666,12 +675,18 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
 
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
+  // A folder given is walked: its broken picture fails like the others.
   fs::create_directory(dir_ / "folder.bmp");
+  WriteAll(dir_ / "folder.bmp" / "inner.bmp", CutBmp(WriteBmp24(Fixture()), 60));
   WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
   const std::string expected =
       "tessark: missing.bmp: no such file or directory\n"
       "tessark: notes.bmp: not a picture file\n"
-      "tessark: folder.bmp: is a directory\n"
+#ifdef _WIN32
+      "tessark: folder.bmp\\inner.bmp: truncated pixel data at row 1\n"
+#else
+      "tessark: folder.bmp/inner.bmp: truncated pixel data at row 1\n"
+#endif
       "tessark: cut.bmp: truncated pixel data at row 1\n";
   // One file at a time reports in the files' order; several at once (the
   // default, and more jobs than files) each line whole, in any order.
@@ -695,6 +710,11 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   }
 }
 
+// The end of a batch's line with its time as T: "..., in T s".
+std::string WithoutTime(const std::string& err) {
+  return std::regex_replace(err, std::regex(", in [0-9]+\\.[0-9][0-9] s\n"), ", in T s\n");
+}
+
 // -v names each text file written, in the order written, among the
 // failures; text to standard output and --stats write no file to name.
 TEST_F(ToolTest, VerboseNamesEachTextFileWritten) {
@@ -709,7 +729,8 @@ TEST_F(ToolTest, VerboseNamesEachTextFileWritten) {
       {{"-v", "pic.bmp"}, 0, "tessark: wrote pic.txt\n"},
       {{"--verbose", "-j", "1", "pic.bmp", "notes.bmp", "a.b.bmp"},
        1,
-       "tessark: wrote pic.txt\ntessark: notes.bmp: not a picture file\ntessark: wrote a.b.txt\n"},
+       "tessark: wrote pic.txt\ntessark: notes.bmp: not a picture file\ntessark: wrote a.b.txt\n"
+       "tessark: 2 converted, 0 skipped (not pictures), 1 failed, in T s\n"},
       {{"-v", "-o", "other.txt", "pic.bmp"}, 0, "tessark: wrote other.txt\n"},
       {{"-v", "--html", "pic.bmp"}, 0, "tessark: wrote pic.html\n"},
       {{"-v", "-o", "-", "pic.bmp"}, 0, ""},
@@ -720,7 +741,7 @@ TEST_F(ToolTest, VerboseNamesEachTextFileWritten) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const ToolRun run = RunTool(dir_, c.args);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(WithoutTime(run.err), c.err);
   }
   EXPECT_EQ(ReadAll(dir_ / "other.txt"), kFixtureText);
 }

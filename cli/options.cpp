@@ -185,6 +185,18 @@ std::string CheckCombination(const Options& o, bool aspect_given, bool color_loo
   if (o.output && o.files.size() > 1) {
     return "-o names one output, but " + std::to_string(o.files.size()) + " files were given";
   }
+  if (o.output && o.files_from) return "-o names one output, but --files-from names many";
+  if (o.output && o.output_dir) return "-o and --output-dir both say where the text goes";
+  if (o.stats && o.output_dir) return "--stats writes no output, so --output-dir has no use with it";
+  if (o.null_separated && !o.files_from) return "-0 reads the list of --files-from: add it";
+  if (o.files_from && o.files_from->empty()) {
+    return "--files-from needs a file name (or - for standard input)";
+  }
+  if (o.output_dir && o.output_dir->empty()) return "--output-dir needs a folder's name";
+  if (o.files_from && *o.files_from == kStandardStreamName &&
+      std::find(o.files.begin(), o.files.end(), kStandardStreamName) != o.files.end()) {
+    return "standard input (-) can be read only once";
+  }
   if (o.output && o.output->empty()) return "-o needs a file name (or - for standard output)";
   if (std::count(o.files.begin(), o.files.end(), kStandardStreamName) > 1) {
     return "standard input (-) can be read only once";
@@ -299,7 +311,24 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
       ->type_name("N")
       ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
   app.add_flag("-v,--verbose", o.verbose,
-               "Say on standard error what was written: a line for each text file");
+               "Say on standard error what was written: a line for each text file, and at the "
+               "end of a batch what it did (as on a terminal)");
+  app.add_flag("-R,--recursive", o.recursive,
+               "Convert the pictures in the subfolders of a folder given too");
+  app.add_flag("-L,--follow-links", o.follow_links,
+               "Enter symbolic links to folders in a folder's walk (never into a loop)");
+  app.add_option("-O,--output-dir", o.output_dir,
+                 "Write the texts into DIR (created), mirroring the folders below each FILE")
+      ->type_name(kFolderValueName);
+  app.add_flag("--keep-extension", o.keep_extension,
+               "Name each text after the whole file name: a.png gives a.png.txt, so that a.png "
+               "and a.gif keep a text each");
+  app.add_option("--files-from", o.files_from,
+                 "Convert the files named in PATH too, one a line (- reads standard input), as "
+                 "the list is read")
+      ->type_name(kPathValueName);
+  app.add_flag("-0,--null", o.null_separated,
+               "The names of --files-from end with NUL, as find -print0 writes them");
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
@@ -366,7 +395,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (const std::string& extra : app.remaining()) {
     if (extra != "--") return UsageError("unknown option " + extra);
   }
-  if (o.files.empty()) return UsageError("FILE is required");
+  if (o.files.empty() && !o.files_from) return UsageError("FILE is required");
   if (d.gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
     return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");

@@ -57,6 +57,12 @@ struct Options {
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
   unsigned jobs = 0;                             // files converted at once; 0: the default
   bool verbose = false;                          // a line on standard error per file written
+  bool recursive = false;                        // a folder's subfolders too
+  bool follow_links = false;                     // links to folders entered in a walk
+  std::optional<std::string> output_dir;         // the texts go there, mirroring the folders
+  bool keep_extension = false;                   // a.png gives a.png.txt
+  std::optional<std::string> files_from;         // a list of names, "-" for standard input
+  bool null_separated = false;                   // the list's names end with NUL
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };
@@ -78,6 +84,8 @@ std::string VersionText();
 
 // The value name of the options that take a file's path (-o).
 inline constexpr const char kPathValueName[] = "PATH";
+// The value name of the options that take a folder's path (--output-dir).
+inline constexpr const char kFolderValueName[] = "DIR";
 
 // One entry of the command line's option table, as --help shows it.
 struct OptionEntry {

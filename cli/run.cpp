@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -12,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "input/picture_error.h"
+#include "input/picture_format.h"
 #include "input/picture_rows.h"
+#include "cli/inputs.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
 #include "cli/progress.h"
@@ -27,6 +32,7 @@
 #include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/file_source.h"
+#include "platform/os_error.h"
 #include "platform/path_name.h"
 
 namespace tessark {
@@ -123,33 +129,53 @@ class Converter {
     if (options_.color != ColorWhen::kNever && !options_.html && !options_.stats) {
       EnableTerminalColor();
     }
-    RemoveStagedFilesOnInterrupt();
-    const std::size_t count = files.size();
-
-    // Before anything converts, and before any thread starts: an output
-    // that an earlier input already claims would be written twice, the
-    // first text lost.
-    targets_.reserve(count);
-    for (const std::string& file : files) targets_.push_back(TargetOf(file));
-    shared_ = FindSharedOutputs(targets_);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!shared_[i]) continue;
-      WriteError(FailureLine(files[i], "same output as " + files[*shared_[i]]));
-      all_converted_.store(false);
+    if (options_.files_from && *options_.files_from == kStandardStreamName &&
+        StandardInputIsTerminal()) {
+      WriteError(std::string(kProgramName) +
+                 ": standard input is a terminal; pipe the list of names in (find . -print0 | "
+                 "tessark -0 --files-from -)\n");
+      return kExitUsage;
     }
+    // -o names one output; a folder would give it many.
+    if (options_.output && files.size() == 1 && IsFolder(files.front())) {
+      WriteError(std::string(kProgramName) + ": -o names one output, but " + files.front() +
+                 " is a folder\nRun 'tessark --help' for more information.\n");
+      return kExitUsage;
+    }
+    RemoveStagedFilesOnInterrupt();
+    started_ = Seconds();
 
-    // Reports on standard output (--stats) keep the order of the files.
-    const unsigned jobs = options_.stats ? 1 : JobsFor(count);
-    buffer_bytes_ = std::clamp(kBufferBudget / jobs, kMinBufferBytes, kMaxBufferBytes);
-    if (jobs <= 1) {
-      for (std::size_t i = 0; i < count; ++i) ConvertGuarded(i);
-    } else {
-      // Each file on one thread; the threads take the next file in turn.
-      batch_ = true;
-      WorkQueue queue(count);
-      queue.Run(jobs - 1, [this](std::size_t i, unsigned) { ConvertGuarded(i); });
+    // The inputs are reached a chunk at a time, in order: each is told by
+    // its content and claims its output as it is reached (an input whose
+    // output an earlier one holds is refused then), and the chunk converts,
+    // on several threads in a batch, before the next is read. So a list of
+    // any length takes the memory of one chunk and of the claims.
+    InputRequest request;
+    request.files = files;
+    request.list = options_.files_from;
+    request.null_separated = options_.null_separated;
+    request.recursive = options_.recursive;
+    request.follow_links = options_.follow_links;
+    Inputs inputs(std::move(request));
+    std::vector<Job> chunk;
+    // One at a time (-j 1, --stats), each input converts as it is reached,
+    // so that its messages come in the inputs' order.
+    const bool one_by_one = options_.stats || options_.jobs == 1;
+    for (bool more = true; more;) {
+      chunk.clear();
+      while (chunk.size() < (one_by_one ? 1 : kChunkFiles)) {
+        std::optional<InputItem> item = inputs.Next();
+        if (!item) {
+          more = false;
+          break;
+        }
+        ++reached_;
+        if (std::optional<Job> job = Prepare(*item)) chunk.push_back(std::move(*job));
+      }
+      ConvertChunk(chunk);
     }
     progress_.Clear();
+    ReportBatch(inputs.links_not_followed());
     return all_converted_.load() ? kExitConverted : kExitSomeFailed;
   }
 
@@ -162,22 +188,166 @@ class Converter {
     return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
   }
 
-  // Converts file `i`, unless an earlier one claims its output; a failure
-  // is reported as one whole line.
-  void ConvertGuarded(std::size_t i) noexcept {
-    if (shared_[i]) return;
+  // One input to convert: its name in messages, where its text goes (none:
+  // standard output or nowhere), its place among the inputs reached.
+  struct Job {
+    std::string path;
+    std::string name;
+    std::optional<std::string> target;
+    std::size_t index = 0;
+  };
+
+  // How many inputs are read, told and claimed ahead of their conversion.
+  static constexpr std::size_t kChunkFiles = 4096;
+
+  static bool IsFolder(const std::string& path) {
+    std::error_code ignored;
+    return path != kStandardStreamName && std::filesystem::is_directory(path, ignored);
+  }
+
+  // A failure of one input, a whole line.
+  void Report(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(console_lock_);
+    progress_.Clear();
+    WriteError(line);
+    all_converted_.store(false);
+    progress_.SetFailures(++failed_);
+  }
+
+  // The input as it is reached: a failure of its own, a file of a walk that
+  // is no picture (skipped), or a picture whose output is claimed for it
+  // unless an earlier input holds that output.
+  std::optional<Job> Prepare(const InputItem& item) {
+    if (!item.failure.empty()) {
+      Report(FailureLine(item.path, item.failure));
+      return std::nullopt;
+    }
+    if (item.found && !item.regular) {
+      ++skipped_;
+      return std::nullopt;
+    }
+    Job job;
+    job.path = item.path;
+    const bool from_stdin = item.path == kStandardStreamName;
+    job.name = from_stdin ? std::string(kStandardInputTitle) : item.path;
+    job.index = reached_;
+    bool skip = false;
     try {
-      ConvertOne(options_.files[i], targets_[i], i + 1, options_.files.size());
+      Guard(job.name, [&] {
+        // Told by content before its output is claimed, so that a text file
+        // among the pictures (an earlier run's output) never claims one: in
+        // a walk it is skipped, named it is refused as what it is. A pipe
+        // named is read once only, by the conversion.
+        if (!from_stdin && item.regular) {
+          const std::unique_ptr<ByteSource> source = OpenInputFile(item.path);
+          if (SniffPictureFormat(*source) == PictureFormat::kUnknown) {
+            if (item.found) {
+              skip = true;
+              return;
+            }
+            RefusePicture(PictureFault::kNotPicture, "");
+          }
+        }
+        job.target = TargetOf(item);
+        if (job.target && options_.output_dir) MakeFolderOf(*job.target);
+      });
     } catch (const FileFailure& failure) {
-      const std::lock_guard<std::mutex> lock(console_lock_);
-      progress_.Clear();
-      WriteError(failure.line);
-      all_converted_.store(false);
+      Report(failure.line);
+      return std::nullopt;
+    }
+    if (skip) {
+      ++skipped_;
+      return std::nullopt;
+    }
+    if (job.target) {
+      if (const std::optional<std::string> holder = claims_.Claim(*job.target, job.name)) {
+        Report(FailureLine(job.name, SameOutputCause(job.name, *holder, *job.target)));
+        return std::nullopt;
+      }
+    }
+    return job;
+  }
+
+  // "same output as a.png (a.txt)", and how to keep both where the two
+  // differ in their extensions only.
+  std::string SameOutputCause(const std::string& name, const std::string& holder,
+                              const std::string& target) const {
+    std::string cause = "same output as " + holder;
+    const std::string_view own_name = FileNameOf(name);
+    const std::string_view holder_name = FileNameOf(holder);
+    // The same file twice (or two of one name under --output-dir): no name
+    // of the picture's own keeps them apart.
+    if (options_.keep_extension || own_name == holder_name || NameOneFile(name, holder)) {
+      return cause;
+    }
+    const std::string_view target_name = FileNameOf(target);
+    const std::string_view extension = target_name.substr(target_name.rfind('.'));
+    cause += " (" + std::string(target_name) + "); --keep-extension keeps both (" +
+             std::string(own_name) + std::string(extension) + ", " + std::string(holder_name) +
+             std::string(extension) + ")";
+    return cause;
+  }
+
+  // The folders of an output under --output-dir, made as its input is
+  // reached (so that its claim is judged by the folder's identity).
+  static void MakeFolderOf(const std::string& target) {
+    const std::string folder = target.substr(0, target.size() - FileNameOf(target).size());
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) ThrowOsError("mkdir", error.value(), folder);
+  }
+
+  void ConvertChunk(const std::vector<Job>& chunk) {
+    if (chunk.empty()) return;
+    // Reports on standard output (--stats) keep the order of the files.
+    const unsigned jobs = options_.stats ? 1 : JobsFor(chunk.size());
+    buffer_bytes_ = std::clamp(kBufferBudget / jobs, kMinBufferBytes, kMaxBufferBytes);
+    if (jobs <= 1) {
+      for (const Job& job : chunk) ConvertGuarded(job);
+    } else {
+      // Each file on one thread; the threads take the next file in turn.
+      batch_ = true;
+      WorkQueue queue(chunk.size());
+      queue.Run(jobs - 1, [this, &chunk](std::size_t i, unsigned) { ConvertGuarded(chunk[i]); });
+    }
+  }
+
+  // Converts one input; a failure is reported as one whole line.
+  void ConvertGuarded(const Job& job) noexcept {
+    try {
+      ConvertOne(job.path, job.target, job.index, reached_);
+      converted_.fetch_add(1);
+    } catch (const FileFailure& failure) {
+      try {
+        Report(failure.line);
+      } catch (...) {
+        all_converted_.store(false);
+      }
     } catch (...) {
       // Guard turns every failure of a conversion into a FileFailure; what
       // is left (memory for the message itself) still fails the run.
       all_converted_.store(false);
     }
+  }
+
+  // At the end of a batch (more than one input, or a folder or a list), on
+  // a terminal or with -v: one line of what it did. Nothing otherwise, so
+  // that scripts see what they saw before.
+  void ReportBatch(std::size_t links_not_followed) {
+    const bool batch = reached_ > 1 || options_.files_from ||
+                       std::any_of(options_.files.begin(), options_.files.end(), IsFolder);
+    if (!batch || !(options_.verbose || IsTerminal(StandardStream::kError))) return;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", Seconds() - started_);
+    std::string line = std::string(kProgramName) + ": " + std::to_string(converted_.load()) +
+                       " converted, " + std::to_string(skipped_) + " skipped (not pictures), " +
+                       std::to_string(failed_) + " failed";
+    if (links_not_followed > 0) {
+      line += ", " + std::to_string(links_not_followed) + " links to folders not followed";
+    }
+    line += ", in " + std::string(time) + "\n";
+    WriteError(line);
   }
 
   // On a terminal, unless the picture itself goes to that terminal, where
@@ -215,17 +385,21 @@ class Converter {
     }
   }
 
-  // Where the text of `file` goes: nowhere (--stats) or standard output
-  // (both nothing here), or the file named.
-  std::optional<std::string> TargetOf(const std::string& file) const {
+  // Where the text of an input goes: nowhere (--stats) or standard output
+  // (both nothing here), or the file named: beside the input, or under
+  // --output-dir at the input's place below its argument.
+  std::optional<std::string> TargetOf(const InputItem& item) const {
     if (options_.stats) return std::nullopt;
     if (options_.output) {
       if (*options_.output == kStandardStreamName) return std::nullopt;
       return *options_.output;
     }
-    if (file == kStandardStreamName) return std::nullopt;
-    const std::string_view file_name = FileNameOf(file);
-    std::string target = MakeOutputPath(file, file_name, FileTitleOf(file_name));
+    if (item.path == kStandardStreamName) return std::nullopt;
+    const std::string base = options_.output_dir ? JoinPath(*options_.output_dir, item.below)
+                                                 : item.path;
+    const std::string_view file_name = FileNameOf(base);
+    std::string target =
+        MakeOutputPath(base, file_name, options_.keep_extension ? file_name : FileTitleOf(file_name));
     // A page is named as a page: cat.bmp gives cat.html.
     if (options_.html) target.replace(target.size() - 4, 4, ".html");
     return target;
@@ -315,10 +489,12 @@ class Converter {
   bool batch_ = false;                          // files converted on several threads
   std::mutex console_lock_;                     // for the progress line and messages
   std::atomic<bool> all_converted_{true};
-  // Per file, set before any conversion: its output (if a file), and the
-  // earlier file that claims the same output.
-  std::vector<std::optional<std::string>> targets_;
-  std::vector<std::optional<std::size_t>> shared_;
+  OutputClaims claims_;
+  std::size_t reached_ = 0;  // inputs reached so far
+  std::size_t skipped_ = 0;  // files of walks that are no pictures
+  std::size_t failed_ = 0;   // failure lines, under console_lock_
+  std::atomic<std::size_t> converted_{0};
+  double started_ = 0;
 };
 
 }  // namespace
