@@ -124,7 +124,7 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
-# show_progress: reads apt's status lines (APT::Status-Fd: "dlstatus:1:25.2:
+# show_progress [WHAT]: reads apt's status lines (APT::Status-Fd: "dlstatus:1:25.2:
 # Retrieving file 1 of 3", "pmstatus:file:40:Unpacking file (amd64)") and
 # redraws one line with them on standard error, a terminal, cut to its width.
 show_progress() {
@@ -138,20 +138,21 @@ show_progress() {
       *) continue ;;
     esac
     printf '\r\033[K%.*s' "$((columns - 1))" \
-      "install-deps: $1: $kind, ${percent%%.*}% ($text)" >&2
+      "install-deps: ${1:-$kind} ${percent%%.*}% ($text)" >&2
   done
 }
 
-# quietly WHAT COMMAND...: the command's output to the log; on a terminal,
-# apt's progress on one line, cleared when it ends; on failure, the end of
-# the log and its name.
+# quietly WHAT LABEL COMMAND...: the command's output to the log; on a
+# terminal, apt's progress on one line (LABEL, else downloading or
+# installing), cleared when it ends; on failure, the end of the log and its
+# name.
 quietly() {
-  local what=$1 status=0
-  shift
+  local what=$1 label=$2 status=0
+  shift 2
   echo "== $*" >>"$log"
   if [ -t 2 ]; then
     # fd 3 is the pipe to the progress line; apt's own output goes to the log.
-    "$@" -o APT::Status-Fd=3 3>&1 >>"$log" 2>&1 | show_progress "$what" || status=$?
+    "$@" -o APT::Status-Fd=3 3>&1 >>"$log" 2>&1 | show_progress "$label" || status=$?
     printf '\r\033[K' >&2
   else
     "$@" >>"$log" 2>&1 || status=$?
@@ -189,8 +190,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   if [ -n "$log" ]; then
     echo "== installing ${missing[*]}" >>"$log"
-    quietly "reading the package lists" $sudo apt-get update -q
-    quietly "installing" $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    quietly "reading the package lists" "reading the package lists" $sudo apt-get update -q
+    quietly "installing" "" $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
     echo "install-deps: installed in $((SECONDS - started)) s; apt's output is in $log"
   else
     $sudo apt-get update -q

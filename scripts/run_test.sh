@@ -96,8 +96,11 @@ grep -q 'install -y -q --no-install-recommends libspng-dev' "$FAKE_APT_CALLS" ||
 # On a terminal, apt's progress is one line redrawn and cleared at the end.
 script -qec "env PATH='$work/fake:$PATH' FAKE_MISSING=libspng-dev TESSARK_RUN_BUILD='$work' \
   '$root/run' --version" /dev/null >"$work/terminal" 2>&1 || fail "./run on a terminal failed"
-grep -qF $'\r\033[Kinstall-deps: installing: installing, 40% (Unpacking libspng-dev (amd64))' \
-  "$work/terminal" || fail "no progress line on a terminal: $(cat -v "$work/terminal")"
+for progress in "reading the package lists 50% (Retrieving file 1 of 2)" \
+  "downloading 50% (Retrieving file 1 of 2)" "installing 40% (Unpacking libspng-dev (amd64))"; do
+  grep -qF $'\r\033[Kinstall-deps: '"$progress" "$work/terminal" ||
+    fail "no progress line '$progress' on a terminal: $(cat -v "$work/terminal")"
+done
 if grep -q 'Unpacking something' "$work/terminal"; then fail "apt's output reached the terminal"; fi
 
 # The conversion names what it wrote; standard input converts when it holds
