@@ -66,21 +66,11 @@ ColorDepth DepthOf(const Options& options, const LookEnvironment& env) {
 
 PictureSize OutputSize(PictureSize picture, const Options& options, const LookEnvironment& env,
                        bool to_stdout, int rows_per_line) {
-  // A line of half blocks holds two pixel rows: cells of half the aspect.
-  const double aspect = options.scale.aspect / rows_per_line;
   const bool fit =
       options.fit || (to_stdout && env.stdout_is_terminal && !options.no_fit && !options.scaled());
-  if (fit) {
-    PictureSize box = FitBox(options, env, to_stdout);
-    box.height *= rows_per_line;
-    const PictureSize size = FitSize(picture, box, aspect);
-    return ScaledSize(picture, {size.width, size.height, aspect});
-  }
-  if (!options.scaled()) return picture;
-  ScaleRequest request = options.scale;
-  request.aspect = aspect;
-  if (request.height) *request.height *= rows_per_line;
-  return ScaledSize(picture, request);
+  return LookSize(picture, options.scale,
+                  fit ? std::optional<PictureSize>(FitBox(options, env, to_stdout)) : std::nullopt,
+                  rows_per_line);
 }
 
 PictureStyle StyleOf(const Options& options, const LookEnvironment& env, bool to_stdout,

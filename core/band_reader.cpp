@@ -15,7 +15,7 @@ BandReader::BandReader(const StoredRows& stored, std::int32_t width, std::int32_
     : stored_(stored),
       bgr_(bgr && stored.AsBgr()),
       // Filled before it is read: no zero fill.
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(StoredBandBytes(stored, band_rows))),
+      buffer_(new std::uint8_t[StoredBandBytes(stored, band_rows)]),
       pixels_(bgr_ ? 0 : static_cast<std::size_t>(width > 0 ? width : 0)) {}
 
 void BandReader::Read(std::int32_t first, std::int32_t count) {

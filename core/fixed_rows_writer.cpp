@@ -54,7 +54,7 @@ class Bands {
   struct Buffers {
     explicit Buffers(const Bands& bands)
         // Filled before it is read: no zero fill.
-        : text(std::make_unique_for_overwrite<char[]>(bands.text_bytes_)),
+        : text(new char[bands.text_bytes_]),
           pixels(bands.stored_ != nullptr ? 0 : bands.width_) {
       if (bands.stored_ != nullptr) {
         reader.emplace(*bands.stored_, static_cast<std::int32_t>(bands.width_), bands.band_rows_,

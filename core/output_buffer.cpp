@@ -6,7 +6,7 @@ namespace tessark {
 
 OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
     : sink_(sink),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity > 0 ? capacity : 1)),
+      buffer_(new char[capacity > 0 ? capacity : 1]),  // not zero-filled: written before read
       capacity_(capacity > 0 ? capacity : 1) {}
 
 char* OutputBuffer::Reserve(std::size_t size) {
@@ -14,7 +14,7 @@ char* OutputBuffer::Reserve(std::size_t size) {
     Flush();
     if (capacity_ < size) {
       // Empty after the flush: nothing to carry over.
-      buffer_ = std::make_unique_for_overwrite<char[]>(size);
+      buffer_.reset(new char[size]);
       capacity_ = size;
     }
   }

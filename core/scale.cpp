@@ -51,6 +51,22 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
   return size;
 }
 
+PictureSize LookSize(PictureSize picture, const ScaleRequest& request,
+                     std::optional<PictureSize> fit_box, int rows_per_line) {
+  const double aspect = request.aspect / rows_per_line;
+  if (fit_box) {
+    PictureSize box = *fit_box;
+    box.height *= rows_per_line;
+    const PictureSize size = FitSize(picture, box, aspect);
+    return ScaledSize(picture, {size.width, size.height, aspect});
+  }
+  if (!request.width && !request.height) return picture;
+  ScaleRequest scaled = request;
+  scaled.aspect = aspect;
+  if (scaled.height) *scaled.height *= rows_per_line;
+  return ScaledSize(picture, scaled);
+}
+
 AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece)
     : source_(source), size_(size), pieces_(source, piece) {
   if (source.width() <= 0 || source.height() <= 0 || size.width <= 0 || size.height <= 0) {

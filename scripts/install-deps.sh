@@ -8,8 +8,10 @@
 #   scripts/install-deps.sh dialog   the tool and Tessark.exe under Wine (./run)
 #   scripts/install-deps.sh package  the tool and what its Debian package is
 #                                    made with (scripts/package.sh)
-#   scripts/install-deps.sh          everything: the tests, the sanitizer and
-#                                    Windows builds, benchmarks, packaging
+#   scripts/install-deps.sh web      the tool and the web page (preset web:
+#                                    emscripten, node and Chromium for its tests)
+#   scripts/install-deps.sh          everything: the tests, the sanitizer,
+#                                    Windows and web builds, benchmarks, packaging
 #                                    (scripts/test.sh)
 #   scripts/install-deps.sh docs     everything, and what the README's
 #                                    pictures of the looks are made with
@@ -48,6 +50,15 @@ dialog_pkgs=(
   wine wine32:i386 x11-utils
   locales fonts-wqy-zenhei fonts-wine
 )
+# The web page: emscripten (3.1.6, with its prebuilt system libraries, so it
+# builds offline; it brings node, which runs the page's script in its
+# tests) and Chromium, which opens the page in the tests; the page's test
+# pictures are made with cjpeg, cwebp and ImageMagick, and its package is
+# checked by lintian.
+web_pkgs=(
+  emscripten chromium
+  libjpeg-turbo-progs webp imagemagick lintian
+)
 # The tests of all three builds, the benchmarks and the package checks
 # (cpack's Debian packages need file; zsh and fish run the completions;
 # the HTML pages are opened in headless Chromium and their screenshots read
@@ -75,6 +86,7 @@ declare -A group_cost=(
   [tool]="about 110 MB to download, 420 MB on disk"
   [package]="about 0.5 MB to download, 9 MB on disk"
   [dialog]="about 270 MB to download, 1.4 GB on disk"
+  [web]="emscripten: about 110 MB to download, 840 MB on disk, node besides where it is missing; Chromium: 120 MB and 425 MB"
   [test]="about 260 MB to download, 1.1 GB on disk (Chromium alone: 120 MB and 425 MB)"
   [docs]="about 115 MB to download, 600 MB on disk"
 )
@@ -82,6 +94,7 @@ declare -A group_what=(
   [tool]="the command-line tool"
   [package]="the Debian package"
   [dialog]="the dialog program under Wine"
+  [web]="the web page"
   [test]="the tests"
   [docs]="the pictures of the looks"
 )
@@ -90,10 +103,11 @@ case "${1:-all}" in
   tool) groups=(tool) ;;
   dialog) groups=(tool dialog) ;;
   package) groups=(tool package) ;;
-  all) groups=(tool package dialog test) ;;
-  docs) groups=(tool package dialog test docs) ;;
+  web) groups=(tool web) ;;
+  all) groups=(tool package dialog web test) ;;
+  docs) groups=(tool package dialog web test docs) ;;
   *)
-    echo "usage: scripts/install-deps.sh [tool|dialog|package|all|docs]" >&2
+    echo "usage: scripts/install-deps.sh [tool|dialog|package|web|all|docs]" >&2
     exit 2
     ;;
 esac

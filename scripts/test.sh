@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, configures and builds the
-# native, sanitizer and Windows builds, and runs every test of each: the
-# Windows ones under wine, in the tests' prefix (build/windows/wine-prefix,
+# native, sanitizer, Windows and web builds, and runs every test of each:
+# the web page's in node and Chromium against the native tool, the Windows
+# ones under wine, in the tests' prefix (build/windows/wine-prefix,
 # see scripts/wine-env.sh) on an Xvfb display that this script starts and
 # stops. A second run only rebuilds what changed.
 set -euo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 
 jobs=$(nproc)
-for preset in native sanitize windows; do
+for preset in native sanitize windows web; do
   echo "== build $preset"
   # Not only when there is no cache: a configure that failed or was
   # interrupted leaves a cache but no build.ninja, which never builds.
@@ -25,6 +26,9 @@ ctest --preset native -j "$jobs"
 
 echo "== test sanitize"
 ctest --preset sanitize -j "$jobs"
+
+echo "== test web (node, Chromium)"
+ctest --preset web -j "$jobs"
 
 echo "== test windows (wine)"
 source scripts/wine-env.sh
