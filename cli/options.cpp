@@ -47,6 +47,11 @@ fits the terminal's window instead (--no-fit: one character per pixel).
 Examples:
   tessark cat.bmp                       write cat.txt
   tessark *.bmp                         convert every BMP picture here
+  tessark -R -O texts photos            every picture in photos and below, the
+                                        texts in texts/ (photos/a/b.jpg gives
+                                        texts/a/b.txt)
+  find . -name '*.jpg' -print0 | tessark -0 --files-from -
+                                        a batch of any size
   tessark -o - cat.bmp | less           show the text
   tessark -o - cat.bmp                  fit the terminal (text to a terminal
                                         fits its window unless --no-fit)
