@@ -183,14 +183,19 @@ quietly() {
 run_logged() {
   if [ -z "$log" ]; then
     "$@"
-  elif ! "$@" >>"$log" 2>&1; then
+    return
+  fi
+  mkdir -p "$(dirname "$log")"
+  if ! "$@" >>"$log" 2>&1; then
     tail -n 20 "$log" >&2
     echo "install-deps: $* failed; its output is in $log" >&2
     exit 1
   fi
 }
 
-if [ -n "$log" ]; then
+# The log is begun anew only by a run that installs something, so that it
+# keeps the last install's output.
+if [ -n "$log" ] && [ ${#missing[@]} -gt 0 ]; then
   mkdir -p "$(dirname "$log")"
   : >"$log"
 fi

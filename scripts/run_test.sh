@@ -112,6 +112,8 @@ run_run -- "$work/pics/sample.bmp"
 [ "$status" -eq 0 ] && [ "$(cat "$work/err")" = "tessark: wrote $work/pics/sample.txt" ] ||
   fail "./run FILE said '$(cat "$work/err")' (status $status)"
 cmp -s "$work/pics/sample.txt" "$work/expected.txt" || fail "./run FILE wrote other bytes"
+# A run that installs nothing keeps the last install's log.
+grep -q 'Unpacking something' "$work/install.log" || fail "a run with nothing to install emptied the log"
 for input in file pipe; do
   if [ $input = file ]; then
     run_run -- <"$work/pics/sample.bmp"
