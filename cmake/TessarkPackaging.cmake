@@ -73,10 +73,17 @@ include(CPack)
 if(NOT WIN32 AND TESSARK_TESTS)
   get_property(_sonames GLOBAL PROPERTY TESSARK_LOADED_SONAMES)
   list(JOIN _sonames " " _sonames)
+  # A Debug build (the sanitizers') has no fortified calls: its package is
+  # checked for all but the hardening.
+  if(TESSARK_HARDENING AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(_hardened 1)
+  else()
+    set(_hardened 0)
+  endif()
   add_test(NAME package_deb_test
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_deb_test.sh ${CMAKE_BINARY_DIR}
                    ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}"
-                   "${TESSARK_MAINTAINER}")
+                   "${TESSARK_MAINTAINER}" ${_hardened})
   set_tests_properties(package_deb_test PROPERTIES TIMEOUT 300 LABELS package)
   # The same package made by scripts/package.sh, building the tool anew.
   add_test(NAME package_script_test
