@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of the command-line tool, in one command, on a fresh
 # Debian 12 machine as root (or with sudo): installs what is missing of the
-# tool's group and of packaging's (scripts/install-deps.sh package), builds
+# tool's group and of packaging's (scripts/install-deps.sh package, apt's
+# output in build/package/install.log), builds
 # the tool with its manual page and completions (preset tool, in a build
 # tree of its own), makes the package with cpack and prints its path.
 #   scripts/package.sh                  build/package/package/tessark_*.deb
@@ -12,7 +13,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="${TESSARK_PACKAGE_BUILD:-$root/build/package}"
 
-"$root/scripts/install-deps.sh" package >&2
+# Quietly, as ./run installs: a line for the group, apt's output in a log.
+"$root/scripts/install-deps.sh" --log "$dir/install.log" package >&2
 
 mkdir -p "$dir"
 log="$dir/package.log"
