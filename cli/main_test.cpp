@@ -1217,6 +1217,7 @@ TEST_F(ToolTest, FilesFromAListOfNames) {
   WriteAll(dir_ / "sub dir" / "x y.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
   WriteAll(dir_ / "lines.list", std::string("pic.bmp\r\n\nsub dir/x y.bmp\n"));
   WriteAll(dir_ / "nul.list", std::string("pic.bmp\0sub dir/x y.bmp\0", 24));
+  WriteAll(dir_ / "unended.list", std::string("pic.bmp\nsub dir/x y.bmp"));
   struct Case {
     std::vector<std::string> args;
     Input input;
@@ -1226,6 +1227,7 @@ TEST_F(ToolTest, FilesFromAListOfNames) {
   };
   const std::vector<Case> cases = {
       {{"--files-from", "lines.list"}, Input::kNone, "", 0, ""},
+      {{"--files-from", "unended.list"}, Input::kNone, "", 0, ""},
       {{"-0", "--files-from", "nul.list"}, Input::kNone, "", 0, ""},
       {{"--null", "--files-from", "-"}, Input::kFile, "nul.list", 0, ""},
       {{"--files-from", "-"}, Input::kFile, "lines.list", 0, ""},
