@@ -191,6 +191,7 @@ std::optional<InputItem> Inputs::Next() {
       return item;
     }
     std::optional<std::string> name;
+    const bool from_list = next_file_ == request_.files.size();
     try {
       name = NextName();
     } catch (const std::system_error& e) {
@@ -200,6 +201,8 @@ std::optional<InputItem> Inputs::Next() {
       return failed;
     }
     if (!name) return std::nullopt;
+    // In a list, "-" is a file of that name, not standard input.
+    if (from_list && *name == "-") name = JoinPath(".", "-");
     if (std::optional<InputItem> item = Named(*name)) return item;
   }
 }

@@ -1249,9 +1249,15 @@ TEST_F(ToolTest, FilesFromAListOfNames) {
       EXPECT_EQ(ReadAll(dir_ / "sub dir" / "x y.txt"), "  \r\n");
     }
   }
-  // A list is no list of the NUL kind without -0, nor the other way round.
+  // -0 belongs to a list.
   const ToolRun usage = RunTool(dir_, {"-0", "pic.bmp"});
   EXPECT_EQ(usage.status, 2);
+  // In a list, "-" names a file, not standard input.
+  WriteAll(dir_ / "-", WriteBmp24(Fixture()));
+  WriteAll(dir_ / "dash.list", std::string("-\n"));
+  const ToolRun dash = RunTool(dir_, {"--files-from", "dash.list"}, Input::kPipe);
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(ReadAll(dir_ / "-.txt"), kFixtureText);
 }
 
 // The tool with standard error on a pseudo-terminal: what it showed there.
