@@ -48,8 +48,9 @@ choice_cases=(
   "--colour = n|never"
   "--color=a|--color=always --color=auto"
   "--color-mode b|blocks"
-  "--color-mode|blocks cells chars"
+  "--color-mode|blocks cells chars symbols"
   "--color-mode = c|cells chars"
+  "--background d|dark"
   "--colors 2|24bit 256"
   "--colours=1|--colours=16"
   "--width = 1|"
@@ -75,7 +76,7 @@ if command -v fish >/dev/null; then
   fish_cases=(
     "tessark --color=|--color=always --color=auto --color=never"
     "tessark --colour=a|--colour=always --colour=auto"
-    "tessark --color-mode |blocks cells chars"
+    "tessark --color-mode |blocks cells chars symbols"
     "tessark --color-mode=b|--color-mode=blocks"
     "tessark --colors 2|24bit 256"
   )
@@ -103,7 +104,7 @@ if command -v zsh >/dev/null; then
   grep -qx -- '--color=-\[.*\]::WHEN:(always auto never)' <<<"$arguments" ||
     fail "zsh: --color's value is not optional, joined and one of its words"
   # Values that must be given, in the option's word or the next: "=".
-  grep -qx -- '--color-mode=\[.*\]:MODE:(blocks cells chars)' <<<"$arguments" ||
+  grep -qx -- '--color-mode=\[.*\]:MODE:(blocks cells chars symbols)' <<<"$arguments" ||
     fail "zsh: --color-mode does not take its words"
   grep -qx -- '--colors=\[.*\]:N:(16 24bit 256)' <<<"$arguments" ||
     fail "zsh: --colors does not take its words"

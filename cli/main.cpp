@@ -5,6 +5,9 @@
 #include "platform/file.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so that nothing takes a closed stream's
+  // number (platform/console.h).
+  tessark::OpenClosedStandardStreams();
   const tessark::CommandLine command = tessark::ParseCommandLine(argc, argv);
   if (!command.run) {
     try {

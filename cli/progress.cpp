@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/printable_name.h"
+
 namespace tessark {
 
 Progress::Progress(std::function<void(std::string_view)> write, std::function<double()> now,
@@ -17,7 +19,7 @@ Progress::Progress(std::function<void(std::string_view)> write, std::function<do
 
 void Progress::StartFile(std::string_view name, std::size_t index, std::size_t count,
                          std::int32_t rows) {
-  name_ = name;
+  name_ = PrintableName(name);
   index_ = index;
   count_ = count;
   rows_ = rows;

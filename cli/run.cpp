@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -20,10 +21,12 @@
 #include "cli/inputs.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
+#include "cli/printable_name.h"
 #include "cli/progress.h"
 #include "cli/refusal.h"
 #include "cli/staged_file.h"
 #include "cli/stats.h"
+#include "core/char_map.h"
 #include "core/convert.h"
 #include "core/output_buffer.h"
 #include "core/work_queue.h"
@@ -33,6 +36,7 @@
 #include "platform/file.h"
 #include "platform/file_source.h"
 #include "platform/os_error.h"
+#include "platform/output_target.h"
 #include "platform/path_name.h"
 
 namespace tessark {
@@ -52,6 +56,20 @@ class StandardOutputSink final : public ByteSink {
   void Put(const char* data, std::size_t size) override {
     WriteStandard(StandardStream::kOutput, data, size);
   }
+};
+
+// Text for one of the process's own descriptors, named by -o (/dev/stdout,
+// /dev/fd/3): written through it, at its position and in its mode.
+class DescriptorSink final : public ByteSink {
+ public:
+  DescriptorSink(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+  void Put(const char* data, std::size_t size) override {
+    WriteToDescriptor(descriptor_, data, size, name_);
+  }
+
+ private:
+  int descriptor_;
+  std::string name_;
 };
 
 class StagedFileSink final : public ByteSink, public OffsetSink {
@@ -84,9 +102,12 @@ class ColorResetOnInterrupt {
   ColorResetOnInterrupt& operator=(const ColorResetOnInterrupt&) = delete;
 };
 
-// "tessark: <name>: <cause>", a line of its own.
+// "tessark: <name>: <cause>", a line of its own: control characters (a
+// line break, an escape sequence) in a file name are written as escapes,
+// so that a name never breaks the line nor reaches a terminal raw.
 std::string FailureLine(std::string_view name, std::string_view cause) {
-  return std::string(kProgramName) + ": " + std::string(name) + ": " + std::string(cause) + "\n";
+  return std::string(kProgramName) + ": " + PrintableName(name) + ": " + PrintableName(cause) +
+         "\n";
 }
 
 // A failure of one file, already in words.
@@ -113,6 +134,7 @@ class Converter {
   explicit Converter(const Options& options)
       : options_(options),
         env_(LookEnvironment::OfThisProcess()),
+        map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
 
@@ -144,6 +166,25 @@ class Converter {
     }
     RemoveStagedFilesOnInterrupt();
     started_ = Seconds();
+
+    // -o naming one of our own descriptors (/dev/stdout, /dev/fd/3) is
+    // written through that descriptor, as the shell opened it.
+    if (options_.output && !options_.stats) output_descriptor_ = OwnDescriptorNamed(*options_.output);
+    // The inputs named on the command line are known from the start: no
+    // output may be one of them, earlier or later. Several inputs may write
+    // standard output in turn, but no named output may be the file behind it.
+    for (const std::string& file : files) {
+      const std::optional<FileId> id =
+          file == kStandardStreamName ? FileIdOfStandardInput() : FileIdOf(file);
+      if (id) input_ids_.emplace(KeyOf(*id), file == kStandardStreamName ? kStandardInputTitle : file);
+      const bool to_stdout =
+          !options_.stats && (options_.output ? *options_.output == kStandardStreamName
+                                              : file == kStandardStreamName);
+      if (to_stdout && !first_to_stdout_) {
+        first_to_stdout_ = file == kStandardStreamName ? kStandardInputTitle : file;
+        stdout_file_ = FileIdOfDescriptor(kStandardOutputDescriptor);
+      }
+    }
 
     // The inputs are reached a chunk at a time, in order: each is told by
     // its content and claims its output as it is reached (an input whose
@@ -183,7 +224,7 @@ class Converter {
   unsigned JobsFor(std::size_t files) const {
     unsigned jobs = options_.jobs;
     if (jobs == 0) {
-      jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+      jobs = DefaultJobs(std::thread::hardware_concurrency());
     }
     return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
   }
@@ -259,13 +300,61 @@ class Converter {
       ++skipped_;
       return std::nullopt;
     }
-    if (job.target) {
-      if (const std::optional<std::string> holder = claims_.Claim(*job.target, job.name)) {
-        Report(FailureLine(job.name, SameOutputCause(job.name, *holder, *job.target)));
+    // An input that an earlier one's output replaces (found in a walk or a
+    // list, after that output was claimed) is not read while it is written.
+    const std::optional<FileId> own =
+        from_stdin ? FileIdOfStandardInput() : FileIdOf(item.path);
+    if (own) {
+      if (const auto writer = output_ids_.find(KeyOf(*own)); writer != output_ids_.end()) {
+        Report(FailureLine(job.name, "the output of " + writer->second +
+                                         " replaces it; not converted"));
         return std::nullopt;
       }
     }
+    if (job.target && !Claim(job, own)) return std::nullopt;
+    if (own) input_ids_.emplace(KeyOf(*own), job.name);
     return job;
+  }
+
+  // Claims the job's output, compared where its links lead (which is where
+  // the text goes): refused when an earlier input holds it, when it is the
+  // file behind standard output that an input writes too, or when it is
+  // another input (its own input is refused as it converts).
+  bool Claim(const Job& job, const std::optional<FileId>& own) {
+    std::string written = *job.target;
+    if (output_descriptor_) {
+      written = "/dev/fd/" + std::to_string(*output_descriptor_);
+    } else {
+      try {
+        written = FollowLinks(*job.target);
+      } catch (const CFileException&) {
+        // A loop or an unreadable link: the conversion reports it.
+      }
+    }
+    if (const std::optional<std::string> holder = claims_.Claim(written, job.name)) {
+      Report(FailureLine(job.name, SameOutputCause(job.name, *holder, *job.target)));
+      return false;
+    }
+    const std::optional<FileId> output =
+        output_descriptor_ ? FileIdOfDescriptor(*output_descriptor_) : FileIdOf(*job.target);
+    if (!output) return true;
+    if (stdout_file_ && *output == *stdout_file_) {
+      Report(FailureLine(job.name, "same output as " + *first_to_stdout_));
+      return false;
+    }
+    if (!(own && *own == *output)) {
+      if (const auto input = input_ids_.find(KeyOf(*output)); input != input_ids_.end()) {
+        Report(FailureLine(job.name, "the output " + *job.target + " would overwrite the input " +
+                                         input->second + "; not converted"));
+        return false;
+      }
+    }
+    output_ids_.emplace(KeyOf(*output), job.name);
+    return true;
+  }
+
+  static std::pair<std::uint64_t, std::uint64_t> KeyOf(const FileId& id) {
+    return {id.volume, id.file};
   }
 
   // "same output as a.png (a.txt)", and how to keep both where the two
@@ -275,9 +364,11 @@ class Converter {
     std::string cause = "same output as " + holder;
     const std::string_view own_name = FileNameOf(name);
     const std::string_view holder_name = FileNameOf(holder);
-    // The same file twice (or two of one name under --output-dir): no name
-    // of the picture's own keeps them apart.
-    if (options_.keep_extension || own_name == holder_name || NameOneFile(name, holder)) {
+    // Only names that differ in their extensions alone are kept apart by
+    // them; not the same file twice, two of one name under --output-dir, or
+    // texts that one link makes one.
+    if (options_.keep_extension || own_name == holder_name ||
+        FileTitleOf(own_name) != FileTitleOf(holder_name) || NameOneFile(name, holder)) {
       return cause;
     }
     const std::string_view target_name = FileNameOf(target);
@@ -413,14 +504,32 @@ class Converter {
     Guard(name, [&] {
       const std::unique_ptr<ByteSource> source =
           from_stdin ? OpenStandardInput() : OpenInputFile(file);
-      if (target) RefuseOwnInput(name, from_stdin, file, *target);
-      const std::unique_ptr<RowSource> picture =
-          OpenPictureRows(*source, DecodeOptionsOf(options_));
-      const PictureStyle style = StyleOf(
-          options_, env_, to_stdout,
+      if (target && output_descriptor_) {
+        RefuseOwnInputBehind(name, from_stdin, file, *output_descriptor_, *target);
+      } else if (target) {
+        RefuseOwnInput(name, from_stdin, file, *target);
+      } else if (to_stdout) {
+        RefuseOwnInputBehind(name, from_stdin, file, kStandardOutputDescriptor,
+                             "standard output");
+      }
+      PictureStyle style = StyleOf(
+          options_, env_, map_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
-      LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
-                                     to_stdout, style));
+      // The look follows the picture's own size, which a decoder that
+      // shrinks the picture is told first: the text is the same size
+      // whether it shrinks or not.
+      std::optional<PictureLook> look;
+      DecodeOptions decode = DecodeOptionsOf(options_);
+      if (!options_.exact_scale) {
+        decode.scaled_size = [&](PictureSize shown) {
+          look = LookOf(shown, options_, env_, to_stdout, style);
+          return look->size.value_or(shown);
+        };
+      }
+      const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
+      if (!look) look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
+      LookRows rows(*picture, *look);
+      FitPage(options_, rows.rows().width(), style);
       {
         const std::lock_guard<std::mutex> lock(console_lock_);
         progress_.StartFile(name, index, count, rows.rows().height());
@@ -437,6 +546,12 @@ class Converter {
         StandardOutputSink sink;
         TextOutput output{sink};
         const ColorResetOnInterrupt reset(style.color.has_value() && !style.html);
+        ConvertPicture(rows, style, output, convert);
+      } else if (output_descriptor_) {
+        DescriptorSink sink(*output_descriptor_, *target);
+        TextOutput output{sink};
+        const ColorResetOnInterrupt reset(*output_descriptor_ == kStandardOutputDescriptor &&
+                                          style.color.has_value() && !style.html);
         ConvertPicture(rows, style, output, convert);
       } else {
         StagedFile staged(*target);
@@ -482,14 +597,37 @@ class Converter {
     }
   }
 
+  // Standard output written through a descriptor (-o - and -o /dev/stdout)
+  // must not be the file being converted either (`1<>cat.bmp`).
+  static void RefuseOwnInputBehind(const std::string& name, bool from_stdin,
+                                   const std::string& file, int descriptor,
+                                   const std::string& output_name) {
+    const std::optional<FileId> output = FileIdOfDescriptor(descriptor);
+    if (!output) return;
+    const std::optional<FileId> input = from_stdin ? FileIdOfStandardInput() : FileIdOf(file);
+    if (input && *input == *output) {
+      Fail(name, "the output " + output_name + " would overwrite the input; not converted");
+    }
+  }
+
+  static constexpr int kStandardOutputDescriptor = 1;
+
   const Options& options_;
   LookEnvironment env_;
+  CharMap map_;
   Progress progress_;
   std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
   bool batch_ = false;                          // files converted on several threads
   std::mutex console_lock_;                     // for the progress line and messages
   std::atomic<bool> all_converted_{true};
+  std::optional<int> output_descriptor_;  // the descriptor that -o names, if it names one
   OutputClaims claims_;
+  // The files of the inputs so far (all named on the command line, and those
+  // reached), and of the outputs claimed that exist, each with its input.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> input_ids_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> output_ids_;
+  std::optional<std::string> first_to_stdout_;  // the first input written to standard output
+  std::optional<FileId> stdout_file_;           // the file behind standard output, then
   std::size_t reached_ = 0;  // inputs reached so far
   std::size_t skipped_ = 0;  // files of walks that are no pictures
   std::size_t failed_ = 0;   // failure lines, under console_lock_

@@ -1,7 +1,6 @@
 #include "core/cell_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -11,20 +10,40 @@
 
 namespace tessark {
 
+namespace {
+
+// Appends `value` (0 to 255) in decimal, as printf's %u writes it: one
+// colour code a cell is the text's most frequent piece, and the WebAssembly
+// build's printf is slow.
+void AppendDecimal(std::string& text, unsigned value) {
+  if (value >= 100) text += static_cast<char>('0' + value / 100);
+  if (value >= 10) text += static_cast<char>('0' + value / 10 % 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 std::string AnsiColorCode(const CellColor& color, ColorDepth depth, bool background) {
-  char code[24];
-  int n = 0;
-  if (depth == ColorDepth::k24Bit) {
-    n = std::snprintf(code, sizeof code, "\x1b[%d;2;%u;%u;%um", background ? 48 : 38,
-                      unsigned{color.rgb.red}, unsigned{color.rgb.green}, unsigned{color.rgb.blue});
-  } else if (depth == ColorDepth::k256) {
-    n = std::snprintf(code, sizeof code, "\x1b[%d;5;%um", background ? 48 : 38,
-                      unsigned{color.index});
-  } else {
+  std::string code = "\x1b[";
+  if (depth == ColorDepth::k16) {
     const unsigned base = (color.index < 8 ? 30u : 90u) + (background ? 10u : 0u);
-    n = std::snprintf(code, sizeof code, "\x1b[%um", base + color.index % 8u);
+    AppendDecimal(code, base + color.index % 8u);
+  } else {
+    code += background ? "48" : "38";
+    if (depth == ColorDepth::k24Bit) {
+      code += ";2;";
+      AppendDecimal(code, color.rgb.red);
+      code += ';';
+      AppendDecimal(code, color.rgb.green);
+      code += ';';
+      AppendDecimal(code, color.rgb.blue);
+    } else {
+      code += ";5;";
+      AppendDecimal(code, color.index);
+    }
   }
-  return std::string(code, static_cast<std::size_t>(n));
+  code += 'm';
+  return code;
 }
 
 namespace {
@@ -158,16 +177,14 @@ class CellMaker {
         told_[x] = static_cast<std::uint32_t>(style_.map.StepOfLevel(steps_[x]));
       }
     } else {
-      for (std::size_t x = 0; x < n; ++x) {
-        told_[x] = static_cast<std::uint32_t>(style_.map.StepOf(pixels[x]));
-      }
+      style_.map.StepsOfRow(pixels, n, told_.data());
     }
     observer.StepsWritten(told_.data(), n);
   }
 
   // The cells of `count` pixels of one pixel row, or of two in the
   // half-block mode (`below` null for the last line of a picture with an
-  // odd number of rows).
+  // odd number of rows, whose lower halves are the paper's).
   void Make(const RgbColor* pixels, const RgbColor* below, std::int32_t count,
             std::vector<Cell>& cells) {
     count_ = static_cast<std::size_t>(count);
@@ -186,6 +203,12 @@ class CellMaker {
       if (below) {
         Colors(below);
         for (std::size_t x = 0; x < cells.size(); ++x) cells[x].bg = colors_[x];
+      } else {
+        // The last line of an odd number of rows: its lower half is the
+        // look's paper (black for light ink, else white), not whatever
+        // background the terminal has.
+        const CellColor paper = style_.map.inverted() ? palette_.Black() : palette_.White();
+        for (std::size_t x = 0; x < cells.size(); ++x) cells[x].bg = paper;
       }
       return;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/dither.h"
+#include "core/html.h"
 #include "core/picture_writer.h"
 #include "testing/memory_raster.h"
 
@@ -31,6 +33,29 @@ PictureStyle Colored(ColorMode mode, ColorDepth depth, bool html = false) {
   style.color = ColorStyle{mode, depth};
   style.html = html;
   return style;
+}
+
+// The codes are written by hand: every value of every depth, and every
+// channel value of a page's colour, as printf writes them.
+TEST(AnsiColorCode, EveryValueAsPrintfWritesIt) {
+  for (unsigned v = 0; v < 256; ++v) {
+    const auto b = static_cast<std::uint8_t>(v);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "\x1b[38;2;%u;%u;%um", v, 255 - v, v / 2);
+    EXPECT_EQ(AnsiColorCode({{b, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}, 0},
+                            ColorDepth::k24Bit),
+              expected);
+    std::snprintf(expected, sizeof expected, "\x1b[48;5;%um", v);
+    EXPECT_EQ(AnsiColorCode({{0, 0, 0}, b}, ColorDepth::k256, true), expected);
+    std::snprintf(expected, sizeof expected, "#%02x%02x%02x", v, 255 - v, v / 2);
+    EXPECT_EQ(HtmlColor({b, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}),
+              expected);
+  }
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "\x1b[%um", (i < 8 ? 40u : 100u) + i % 8u);
+    EXPECT_EQ(AnsiColorCode({{0, 0, 0}, i}, ColorDepth::k16, true), expected);
+  }
 }
 
 TEST(AnsiColorCode, InTheCodesOfEachDepth) {
@@ -88,11 +113,37 @@ TEST(WriteCellRows, EachModeInEachDepth) {
   }
 }
 
-TEST(WriteCellRows, HalfBlocksOfAnOddRowCountEndOnTheTerminalsBackground) {
+// The last line of an odd number of rows has no lower pixel: its lower half
+// is the look's paper, white, or black for light ink (--invert), never the
+// terminal's own background.
+TEST(WriteCellRows, HalfBlocksOfAnOddRowCountEndOnThePaper) {
   MemoryRaster picture(1, 3, {0, 255, 0});
   picture.set_pixel(0, 1, {0, 0, 0});
-  EXPECT_EQ(Write(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)),
-            "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m\xE2\x96\x80\x1b[0m\n");
+  struct Case {
+    ColorDepth depth;
+    bool invert;
+    bool html;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {ColorDepth::k256, false, false, "\x1b[38;5;46m\x1b[48;5;231m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k256, true, false, "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k16, false, false, "\x1b[92m\x1b[107m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k16, true, false, "\x1b[92m\x1b[40m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k24Bit, false, true,
+       "<span style=\"color:#00ff00;background:#ffffff\">\xE2\x96\x80</span>\n</pre>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.depth) << " invert " << c.invert);
+    PictureStyle style = Colored(ColorMode::kBlocks, c.depth, c.html);
+    style.map = CharMap(kStandardRamp, c.invert);
+    const std::string text = Write(picture, style);
+    EXPECT_NE(text.find(c.last_line), std::string::npos) << text;
+  }
+  // The first line, two pixels, as before.
+  EXPECT_EQ(Write(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)).rfind(
+                "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m", 0),
+            0u);
 }
 
 TEST(WriteCellRows, HtmlSpansInEachMode) {

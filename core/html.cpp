@@ -1,7 +1,7 @@
 #include "core/html.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 
 namespace tessark {
 
@@ -91,10 +91,16 @@ void AppendHtmlText(std::string& out, std::string_view bytes) {
 }
 
 std::string HtmlColor(RgbColor c) {
-  char code[8];
-  std::snprintf(code, sizeof code, "#%02x%02x%02x", unsigned{c.red}, unsigned{c.green},
-                unsigned{c.blue});
-  return std::string(code, 7);
+  // By hand rather than by printf, which the WebAssembly build makes slow:
+  // a page's every span names a colour.
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string code(7, '#');
+  const std::uint8_t channels[] = {c.red, c.green, c.blue};
+  for (int i = 0; i < 3; ++i) {
+    code[static_cast<std::size_t>(1 + 2 * i)] = kHex[channels[i] >> 4];
+    code[static_cast<std::size_t>(2 + 2 * i)] = kHex[channels[i] & 15];
+  }
+  return code;
 }
 
 std::string HtmlPageStart(const PictureStyle& style) {
@@ -112,7 +118,23 @@ std::string HtmlPageStart(const PictureStyle& style) {
   page.append(dark ? "body { margin: 0; background: #000; color: #fff; }"
                    : "body { margin: 0; background: #fff; color: #000; }")
       .append(nl);
-  page.append("pre { margin: 0; font-family: monospace; font-size: 8px; line-height: 1; }")
+  // Lines as high as the cells the text was made for, in widths of a
+  // character (ch); a fitted picture's font is as large as fills the
+  // window's width with its columns, a monospaced character being 0.6 of
+  // the font's size wide (as DejaVu Sans Mono, Liberation Mono and Courier).
+  char font_size[32];
+  if (style.page_fit_columns > 0) {
+    std::snprintf(font_size, sizeof font_size, "%.4gvw", 100.0 / (0.6 * style.page_fit_columns));
+  } else {
+    std::snprintf(font_size, sizeof font_size, "8px");
+  }
+  char line_height[32];
+  std::snprintf(line_height, sizeof line_height, "%.4gch", style.cell_aspect);
+  page.append("pre { margin: 0; font-family: monospace; font-size: ")
+      .append(font_size)
+      .append("; line-height: ")
+      .append(line_height)
+      .append("; }")
       .append(nl);
   page.append("</style>").append(nl);
   page.append("</head>").append(nl);

@@ -623,7 +623,10 @@ void BmpImage::State::CheckIndices(const std::uint8_t* in, std::size_t n, std::i
 void BmpImage::State::Convert(const std::uint8_t* in, std::size_t n, RgbColor* out) const {
   switch (layout) {
     case Layout::kRgb24:
-      for (std::size_t x = 0; x < n; ++x, in += 3) out[x] = RgbColor{in[2], in[1], in[0]};
+      // The colours with red and blue swapped: copied, and swapped in place
+      // on the vector path that ReadRow takes.
+      std::memcpy(static_cast<void*>(out), in, 3 * n);
+      SwapRedBlue(reinterpret_cast<std::uint8_t*>(out), n);
       break;
     case Layout::kRgb32:
       for (std::size_t x = 0; x < n; ++x, in += 4) out[x] = RgbColor{in[2], in[1], in[0]};

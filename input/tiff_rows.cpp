@@ -91,6 +91,14 @@ int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
   if (io.first_error.empty()) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
+    // An orientation outside 1..8 is a value libtiff will not keep, and
+    // says so as an error; it reads the pixels all the same, and they are
+    // taken as stored, as the same values in EXIF are.
+    const std::string_view said(text);
+    if (said.find("Bad value") != std::string_view::npos &&
+        said.find("\"Orientation\" tag") != std::string_view::npos) {
+      return 1;
+    }
     io.first_error = text;
   }
   return 1;
