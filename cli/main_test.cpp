@@ -1350,6 +1350,18 @@ TEST_F(ToolTest, FilesFromAListOfNames) {
       EXPECT_EQ(ReadAll(dir_ / "sub dir" / "x y.txt"), "  \r\n");
     }
   }
+  // An output whose link leads to a picture, which a list may name later,
+  // is left alone; the picture then converts as it is reached.
+  fs::remove(dir_ / "pic.txt");
+  WriteAll(dir_ / "b.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  fs::create_symlink("b.bmp", dir_ / "pic.txt");
+  WriteAll(dir_ / "linked.list", std::string("pic.bmp\nb.bmp\n"));
+  const ToolRun linked = RunTool(dir_, {"-j", "1", "--files-from", "linked.list"});
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_EQ(linked.err, "tessark: pic.bmp: the output pic.txt is the picture b.bmp; not converted\n");
+  EXPECT_EQ(ReadAll(dir_ / "b.txt"), "  \r\n");
+  fs::remove(dir_ / "pic.txt");
+
   // -0 belongs to a list.
   const ToolRun usage = RunTool(dir_, {"-0", "pic.bmp"});
   EXPECT_EQ(usage.status, 2);

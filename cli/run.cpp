@@ -166,6 +166,7 @@ class Converter {
     }
     RemoveStagedFilesOnInterrupt();
     started_ = Seconds();
+    streaming_ = options_.files_from.has_value() || std::any_of(files.begin(), files.end(), IsFolder);
 
     // -o naming one of our own descriptors (/dev/stdout, /dev/fd/3) is
     // written through that descriptor, as the shell opened it.
@@ -348,9 +349,29 @@ class Converter {
                                          input->second + "; not converted"));
         return false;
       }
+      // The inputs of a walk or a list are not all known yet: an output that
+      // is a picture already (a link leading to one) may be one of them, to
+      // be reached later, and is left alone.
+      if (streaming_ && !output_descriptor_ && IsPictureFile(written)) {
+        Report(FailureLine(job.name, "the output " + *job.target + " is the picture " + written +
+                                         "; not converted"));
+        return false;
+      }
     }
     output_ids_.emplace(KeyOf(*output), job.name);
     return true;
+  }
+
+  // Whether `path` is a regular file whose first bytes are a picture's.
+  static bool IsPictureFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    try {
+      const std::unique_ptr<ByteSource> source = OpenInputFile(path);
+      return SniffPictureFormat(*source) != PictureFormat::kUnknown;
+    } catch (const CFileException&) {
+      return false;  // unreadable: the conversion reports what it meets
+    }
   }
 
   static std::pair<std::uint64_t, std::uint64_t> KeyOf(const FileId& id) {
@@ -628,6 +649,7 @@ class Converter {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> output_ids_;
   std::optional<std::string> first_to_stdout_;  // the first input written to standard output
   std::optional<FileId> stdout_file_;           // the file behind standard output, then
+  bool streaming_ = false;   // inputs from a walk or a list: not all known at the start
   std::size_t reached_ = 0;  // inputs reached so far
   std::size_t skipped_ = 0;  // files of walks that are no pictures
   std::size_t failed_ = 0;   // failure lines, under console_lock_
