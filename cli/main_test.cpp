@@ -521,12 +521,22 @@ TEST_F(ToolTest, APipeIsReadOnlyAsFarAsNeededWithMemoryBounded) {
   EXPECT_EQ(big.out.rfind("standard input: 6000 x 6000 characters, 36012000 bytes of output\n", 0),
             0u)
       << big.out;
+  // Not under AddressSanitizer, whose shadow memory and quarantine of freed
+  // blocks count too (clang says so by __has_feature, not by the macro).
+  bool under_asan = false;
 #if defined(__SANITIZE_ADDRESS__)
-  std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
-            << big.peak_kb << " KB)\n";
-#else
-  EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+  under_asan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  under_asan = true;
 #endif
+#endif
+  if (under_asan) {
+    std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
+              << big.peak_kb << " KB)\n";
+  } else {
+    EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+  }
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
 }
 #endif
