@@ -1,4 +1,4 @@
-// tessark: bitmaps to character pictures on the command line.
+// tessark: pictures to character pictures on the command line.
 #include "cli/options.h"
 #include "cli/run.h"
 #include "platform/console.h"

@@ -38,15 +38,21 @@ constexpr const char kDescription[] =
 #endif
 
 constexpr const char kFooter[] =
-    R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
-an existing one only once the new text is complete. By default the text is
+    R"(Each picture becomes a text file beside it, named up to its last dot
+(cat.bmp gives cat.txt, a.b.bmp gives a.b.txt), replacing an existing one
+only once the new text is complete. By default the text is
 one character per pixel from the ramp "#M@HX$%+/;:=-,. " (dark to light),
 with CR LF line ends and no header. Text to a terminal with no size given
 fits the terminal's window instead (--no-fit: one character per pixel).
 
 Examples:
   tessark cat.bmp                       write cat.txt
-  tessark *.bmp                         convert every bitmap here
+  tessark *.bmp                         convert every BMP picture here
+  tessark -R -O texts photos            every picture in photos and below, the
+                                        texts in texts/ (photos/a/b.jpg gives
+                                        texts/a/b.txt)
+  find . -name '*.jpg' -print0 | tessark -0 --files-from -
+                                        a batch of any size
   tessark -o - cat.bmp | less           show the text
   tessark -o - cat.bmp                  fit the terminal (text to a terminal
                                         fits its window unless --no-fit)
@@ -135,6 +141,25 @@ const std::map<std::string, Background> kBackgrounds = {
 // flag of its own, so that it combines with others (-ic).
 const std::map<std::string, std::string> kBareValues = {{"color", "always"}, {"colour", "always"}};
 
+// The values an option takes, when it takes only a few words, for the shell
+// completions: the spellings above, by the option's long names.
+template <typename T>
+std::vector<std::string> KeysOf(const std::map<std::string, T>& spellings) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : spellings) keys.push_back(key);
+  return keys;
+}
+
+std::vector<std::string> ChoicesOf(const std::vector<std::string>& long_names) {
+  for (const std::string& name : long_names) {
+    if (name == "color" || name == "colour") return KeysOf(kColorWhens);
+    if (name == "color-mode" || name == "colour-mode") return KeysOf(kColorModes);
+    if (name == "colors" || name == "colours") return KeysOf(kColorDepths);
+    if (name == "background") return KeysOf(kBackgrounds);
+  }
+  return {};
+}
+
 std::vector<std::string> SpellOutBareValues(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
@@ -169,6 +194,18 @@ std::string CheckCombination(const Options& o, bool aspect_given) {
   if (o.stats && o.output) return "--stats writes no output, so -o has no use with it";
   if (o.output && o.files.size() > 1) {
     return "-o names one output, but " + std::to_string(o.files.size()) + " files were given";
+  }
+  if (o.output && o.files_from) return "-o names one output, but --files-from names many";
+  if (o.output && o.output_dir) return "-o and --output-dir both say where the text goes";
+  if (o.stats && o.output_dir) return "--stats writes no output, so --output-dir has no use with it";
+  if (o.null_separated && !o.files_from) return "-0 reads the list of --files-from: add it";
+  if (o.files_from && o.files_from->empty()) {
+    return "--files-from needs a file name (or - for standard input)";
+  }
+  if (o.output_dir && o.output_dir->empty()) return "--output-dir needs a folder's name";
+  if (o.files_from && *o.files_from == kStandardStreamName &&
+      std::find(o.files.begin(), o.files.end(), kStandardStreamName) != o.files.end()) {
+    return "standard input (-) can be read only once";
   }
   if (o.output && o.output->empty()) return "-o needs a file name (or - for standard output)";
   if (std::count(o.files.begin(), o.files.end(), kStandardStreamName) > 1) {
@@ -305,6 +342,25 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                      std::to_string(kDefaultMaxPixels) + ")")
       ->type_name("N")
       ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("-v,--verbose", o.verbose,
+               "Say on standard error what was written: a line for each text file, and at the "
+               "end of a batch what it did (as on a terminal)");
+  app.add_flag("-R,--recursive", o.recursive,
+               "Convert the pictures in the subfolders of a folder given too");
+  app.add_flag("-L,--follow-links", o.follow_links,
+               "Enter symbolic links to folders in a folder's walk (never into a loop)");
+  app.add_option("-O,--output-dir", o.output_dir,
+                 "Write the texts into DIR (created), mirroring the folders below each FILE")
+      ->type_name(kFolderValueName);
+  app.add_flag("--keep-extension", o.keep_extension,
+               "Name each text after the whole file name: a.png gives a.png.txt, so that a.png "
+               "and a.gif keep a text each");
+  app.add_option("--files-from", o.files_from,
+                 "Convert the files named in PATH too, one a line (- reads standard input), as "
+                 "the list is read")
+      ->type_name(kPathValueName);
+  app.add_flag("-0,--null", o.null_separated,
+               "The names of --files-from end with NUL, as find -print0 writes them");
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
@@ -337,6 +393,7 @@ std::vector<OptionEntry> OptionTable() {
       entry.value_optional =
           std::any_of(entry.long_names.begin(), entry.long_names.end(),
                       [](const std::string& name) { return kBareValues.contains(name); });
+      entry.choices = ChoicesOf(entry.long_names);
     }
     entry.description = option->get_description();
     table.push_back(std::move(entry));
@@ -373,7 +430,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (const std::string& extra : app.remaining()) {
     if (extra != "--") return UsageError("unknown option " + extra);
   }
-  if (o.files.empty()) return UsageError("FILE is required");
+  if (o.files.empty() && !o.files_from) return UsageError("FILE is required");
   if (d.gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
     return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");

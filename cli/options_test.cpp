@@ -272,6 +272,37 @@ TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
   EXPECT_TRUE(positional->takes_value);
 }
 
+// The words the completions offer are exactly the ones the parser takes: each
+// of them parses, and the options without a few words of their own offer none.
+TEST(OptionTable, ChoicesAreTheValuesTheParserTakes) {
+  const std::vector<OptionEntry> table = OptionTable();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+      {"color", {"always", "auto", "never"}},
+      {"color-mode", {"blocks", "cells", "chars", "symbols"}},
+      {"colors", {"16", "24bit", "256"}},
+      {"background", {"auto", "dark", "light"}},
+  };
+  for (const auto& [name, choices] : expected) {
+    const OptionEntry* entry = Find(table, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->choices, choices) << name;
+    for (const std::string& choice : entry->choices) {
+      const std::string option = "--" + name + "=" + choice;
+      // --color-mode and --colors want colour on.
+      const std::string color = name == "color" || name == "background" ? "--lf" : "--color";
+      const CommandLine parsed = Parse({color, option, "cat.bmp"});
+      EXPECT_TRUE(parsed.run) << option << ": " << parsed.error;
+    }
+  }
+  for (const OptionEntry& entry : table) {
+    if (entry.long_names.empty() || entry.long_names.front().starts_with("colo") ||
+        entry.long_names.front() == "background") {
+      continue;
+    }
+    EXPECT_TRUE(entry.choices.empty()) << entry.long_names.front();
+  }
+}
+
 // One file per processor, however many there are, within what -j takes.
 TEST(DefaultJobs, IsOnePerProcessor) {
   const std::pair<unsigned, unsigned> cases[] = {
