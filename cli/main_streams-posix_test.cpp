@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <array>
 #include <vector>
 
 #include "testing/bmp_fixture.h"
@@ -283,6 +284,45 @@ TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
     }
     ::close(out[0]);
   }
+}
+
+// A 16-bit RGBA TIFF in one compressed strip, 2048 x 2048: its strip is
+// decoded a row at a time beside the band's colours, within the manual's
+// 8 bytes a pixel (it once took 11, the whole strip's samples held too).
+TEST_F(StreamsTest, ATiffInOneStripStaysWithinEightBytesAPixel) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+  constexpr std::uint32_t kSide = 2048;
+  {
+    TiffRecipe tiff;
+    tiff.width = kSide;
+    tiff.height = kSide;
+    tiff.bits = 16;
+    tiff.channels = 4;
+    tiff.compression = 5;  // LZW
+    tiff.rows_per_strip = kSide;
+    tiff.samples = [](std::uint32_t x, std::uint32_t y) {
+      return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 31),
+                                          static_cast<std::uint16_t>(y * 29), 9000, 65535};
+    };
+    WriteAll(dir_ / "strip.tif", EncodeTiff(tiff));
+  }
+  const ShellRun run = Shell(dir_,
+                             "\"$T\" --stats strip.tif > /dev/null && exec python3 -c 'import "
+                             "resource; print(resource.getrusage(resource.RUSAGE_CHILDREN)."
+                             "ru_maxrss)'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long peak_kb = std::atol(run.out.c_str());
+  ASSERT_GT(peak_kb, 0) << run.out;
+  // 8 bytes a pixel, and 8 MiB for the program itself.
+  EXPECT_LT(peak_kb, static_cast<long>(8 * kSide * kSide / 1024 + 8 * 1024))
+      << "peak " << peak_kb / 1024 << " MiB";
 }
 
 struct OwnDescriptorCase {

@@ -28,7 +28,7 @@ constexpr const char kFormat[] = "TIFF";
   X(TIFFClientOpenExt) X(TIFFClose) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled) \
   X(TIFFScanlineSize) X(TIFFVStripSize) X(TIFFTileSize) X(TIFFComputeStrip) X(TIFFComputeTile) \
   X(TIFFReadEncodedStrip) X(TIFFReadEncodedTile) X(TIFFRGBAImageOK) X(TIFFRGBAImageBegin) \
-  X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd)
+  X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd) X(TIFFReadScanline)
 // clang-format on
 struct TiffCalls {
   TIFF_CALLS(TESSARK_CODEC_CALL)
@@ -308,17 +308,18 @@ class TiffRows final : public RowSource {
     const std::size_t pixel_bytes = static_cast<std::size_t>(layout_.bytes * layout_.samples);
     const auto w = static_cast<std::size_t>(width_);
     if (!Tiff().TIFFIsTiled(tiff)) {
-      const tmsize_t expected = Tiff().TIFFVStripSize(tiff, static_cast<std::uint32_t>(rows));
-      if (expected <= 0) Refuse();
-      raw_.resize(static_cast<std::size_t>(expected));
-      const tmsize_t got = Tiff().TIFFReadEncodedStrip(
-          tiff, Tiff().TIFFComputeStrip(tiff, static_cast<std::uint32_t>(first), 0), raw_.data(),
-          expected);
-      if (got != expected) Refuse();
-      const std::size_t row_bytes = static_cast<std::size_t>(Tiff().TIFFScanlineSize(tiff));
+      // A strip is decoded a row at a time, so that only one row of its
+      // samples is held beside the band's colours (a whole strip of 16-bit
+      // RGBA took 8 bytes a pixel more).
+      const tmsize_t row_bytes = Tiff().TIFFScanlineSize(tiff);
+      if (row_bytes <= 0) Refuse();
+      raw_.resize(static_cast<std::size_t>(row_bytes));
       for (std::int32_t r = 0; r < rows; ++r) {
-        ConvertRun(raw_.data() + static_cast<std::size_t>(r) * row_bytes, w,
-                   pixels_.data() + static_cast<std::size_t>(r) * w);
+        if (Tiff().TIFFReadScanline(tiff, raw_.data(), static_cast<std::uint32_t>(first + r), 0) <
+            0) {
+          Refuse();
+        }
+        ConvertRun(raw_.data(), w, pixels_.data() + static_cast<std::size_t>(r) * w);
       }
       return;
     }
@@ -389,7 +390,7 @@ class TiffRows final : public RowSource {
   std::uint32_t tile_width_ = 0;
   std::int32_t band_first_ = -1;
   std::vector<RgbColor> pixels_;   // the band, over the background
-  std::vector<std::uint8_t> raw_;  // one strip or tile as stored
+  std::vector<std::uint8_t> raw_;  // one row of a strip, or one tile, as stored
 };
 
 }  // namespace
