@@ -286,6 +286,48 @@ TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
   }
 }
 
+// Eight pictures at -j 8 whose decoders each hold the whole picture: PNGs
+// that claim 4096 x 4096 pixels of 16-bit RGBA, interlaced (128 MiB each
+// to decode whole), under a pixel bound of 2^24. Together they stay within
+// one picture's worst case, 8 bytes a pixel at the bound and 64 MiB more
+// (192 MiB), where they once took their buffers all at once (over 1 GiB).
+// The peak is measured in the child, generously bounded.
+TEST_F(StreamsTest, WholePictureBuffersOfABatchShareOnePicturesWorstCase) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+  PngRecipe small;
+  small.width = 16;
+  small.height = 16;
+  small.bit_depth = 16;
+  small.color_type = 6;
+  small.interlaced = true;
+  small.samples = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 4000),
+                                        static_cast<std::uint16_t>(y * 4000), 1000, 65535};
+  };
+  const Bytes bomb = WithPngSize(EncodePng(small), 4096, 4096);
+  std::string names;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "bomb" + std::to_string(i) + ".png";
+    WriteAll(dir_ / name, bomb);
+    names += " " + name;
+  }
+  const ShellRun run = Shell(dir_, "\"$T\" -j 8 --max-pixels 16777216" + names +
+                                       " 2>/dev/null; echo $? > status; "
+                                       "exec python3 -c 'import resource; print(resource."
+                                       "getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)'");
+  EXPECT_EQ(ReadAll(dir_ / "status"), "1\n");
+  const long peak_kb = std::atol(run.out.c_str());
+  ASSERT_GT(peak_kb, 0) << run.out << run.err;
+  EXPECT_LT(peak_kb, 400L * 1024) << "peak " << peak_kb / 1024 << " MiB";
+}
+
 // A 16-bit RGBA TIFF in one compressed strip, 2048 x 2048: its strip is
 // decoded a row at a time beside the band's colours, within the manual's
 // 8 bytes a pixel (it once took 11, the whole strip's samples held too).

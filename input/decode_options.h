@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "input/pixel_limit.h"
+#include "core/memory_budget.h"
 #include "core/raster.h"
 #include "core/row_source.h"
 
@@ -19,6 +20,10 @@ struct DecodeOptions {
   RgbColor background{255, 255, 255};
   // Whether the picture is turned upright as its EXIF orientation says.
   bool orient = true;
+  // The file's account of the memory that whole-picture buffers of the
+  // files converted at once share (core/memory_budget.h); none bounds only
+  // each file.
+  MemoryBudget::Account* memory = nullptr;
 };
 
 // A picture's rows in their stored order, and the EXIF orientation (1 to 8;

@@ -126,6 +126,10 @@ class PngRows final : public RowSource {
     Check(Spng().spng_decoded_image_size(ctx, format(), &image_bytes));
     if (interlaced()) {
       // libspng hands interlaced pictures over whole.
+      if (image_grant_.bytes() < image_bytes) {
+        image_grant_ = {};
+        image_grant_ = TakePictureMemory(options_, image_bytes);
+      }
       image_.assign(image_bytes, 0);
       Check(
           Spng().spng_decode_image(ctx, image_.data(), image_.size(), format(), SPNG_DECODE_TRNS));
@@ -195,6 +199,7 @@ class PngRows final : public RowSource {
   std::unique_ptr<spng_ctx, ContextFree> ctx_;
   spng_ihdr ihdr_{};
   std::int32_t next_row_ = 0;
+  MemoryBudget::Grant image_grant_;  // for an interlaced picture; given back after it
   std::vector<std::uint8_t> image_;  // the row being read, or the interlaced picture
   std::vector<RgbColor> palette_;    // already over the background
 };

@@ -275,7 +275,12 @@ class TiffRows final : public RowSource {
   void LoadBand(std::int32_t first) {
     const std::int32_t rows = std::min(band_, height_ - first);
     band_first_ = -1;
-    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows));
+    const std::size_t band_pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows);
+    if (pixels_grant_.bytes() < band_pixels * sizeof(RgbColor)) {
+      pixels_grant_ = {};
+      pixels_grant_ = TakePictureMemory(options_, band_pixels * sizeof(RgbColor));
+    }
+    pixels_.resize(band_pixels);
     if (layout_.usable) {
       LoadDirect(first, rows);
     } else {
@@ -389,7 +394,8 @@ class TiffRows final : public RowSource {
   std::int32_t band_ = 1;
   std::uint32_t tile_width_ = 0;
   std::int32_t band_first_ = -1;
-  std::vector<RgbColor> pixels_;   // the band, over the background
+  MemoryBudget::Grant pixels_grant_;  // for pixels_; given back after it
+  std::vector<RgbColor> pixels_;      // the band, over the background
   std::vector<std::uint8_t> raw_;  // one row of a strip, or one tile, as stored
 };
 

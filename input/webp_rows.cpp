@@ -114,8 +114,12 @@ std::vector<std::uint8_t> ReadFile(const ByteSource& source) {
 class WebpRows final : public RowSource {
  public:
   WebpRows(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba,
-           RgbColor background)
-      : width_(width), height_(height), rgba_(std::move(rgba)), background_(background) {}
+           RgbColor background, MemoryBudget::Grant grant)
+      : width_(width),
+        height_(height),
+        grant_(std::move(grant)),
+        rgba_(std::move(rgba)),
+        background_(background) {}
 
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
@@ -128,6 +132,7 @@ class WebpRows final : public RowSource {
  private:
   std::int32_t width_;
   std::int32_t height_;
+  MemoryBudget::Grant grant_;  // for rgba_; given back after it
   std::vector<std::uint8_t> rgba_;
   RgbColor background_;
 };
@@ -165,6 +170,7 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
                    static_cast<std::uint64_t>(features.height), kFormat, options);
   const auto width = static_cast<std::size_t>(features.width);
   const auto height = static_cast<std::size_t>(features.height);
+  MemoryBudget::Grant grant = TakePictureMemory(options, std::uint64_t{width} * height * 4);
   std::vector<std::uint8_t> rgba(width * height * 4);
 
   const WebPData data{file.data(), file.size()};
@@ -196,7 +202,7 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
     }
   }
   return {std::make_unique<WebpRows>(features.width, features.height, std::move(rgba),
-                                     options.background),
+                                     options.background, std::move(grant)),
           orientation};
 }
 
