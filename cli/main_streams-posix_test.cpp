@@ -286,11 +286,11 @@ TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
   }
 }
 
-// Eight pictures at -j 8 whose decoders each hold the whole picture: PNGs
-// that claim 4096 x 4096 pixels of 16-bit RGBA, interlaced (128 MiB each
-// to decode whole), under a pixel bound of 2^24. Together they stay within
+// Eight pictures at -j 8 whose decoders each hold the whole picture:
+// interlaced PNGs of 2896 x 2896 pixels of 16-bit RGBA (64 MiB each to
+// decode whole) under a pixel bound of 2896^2. Together they stay within
 // one picture's worst case, 8 bytes a pixel at the bound and 64 MiB more
-// (192 MiB), where they once took their buffers all at once (over 1 GiB).
+// (128 MiB), where they once held their buffers all at once (some 500 MB).
 // The peak is measured in the child, generously bounded.
 TEST_F(StreamsTest, WholePictureBuffersOfABatchShareOnePicturesWorstCase) {
 #if defined(__has_feature)
@@ -301,31 +301,45 @@ TEST_F(StreamsTest, WholePictureBuffersOfABatchShareOnePicturesWorstCase) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
 #endif
-  PngRecipe small;
-  small.width = 16;
-  small.height = 16;
-  small.bit_depth = 16;
-  small.color_type = 6;
-  small.interlaced = true;
-  small.samples = [](std::uint32_t x, std::uint32_t y) {
-    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 4000),
-                                        static_cast<std::uint16_t>(y * 4000), 1000, 65535};
-  };
-  const Bytes bomb = WithPngSize(EncodePng(small), 4096, 4096);
+  constexpr std::uint32_t kSide = 2896;
+  // Made in a child of its own, so that the encoder's memory stays out of
+  // this process and of the peaks measured in its forked children.
+  const pid_t maker = ::fork();
+  if (maker == 0) {
+    PngRecipe png;
+    png.width = kSide;
+    png.height = kSide;
+    png.bit_depth = 16;
+    png.color_type = 6;
+    png.interlaced = true;
+    png.samples = [](std::uint32_t x, std::uint32_t y) {
+      return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 22),
+                                          static_cast<std::uint16_t>(y * 22), 30000, 40000};
+    };
+    WriteAll(dir_ / "big.png", EncodePng(png));
+    ::_exit(0);
+  }
+  int made = 0;
+  ASSERT_EQ(::waitpid(maker, &made, 0), maker);
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << made;
   std::string names;
   for (int i = 0; i < 8; ++i) {
-    const std::string name = "bomb" + std::to_string(i) + ".png";
-    WriteAll(dir_ / name, bomb);
+    const std::string name = "big" + std::to_string(i) + ".png";
+    fs::copy_file(dir_ / "big.png", dir_ / name);
     names += " " + name;
   }
-  const ShellRun run = Shell(dir_, "\"$T\" -j 8 --max-pixels 16777216" + names +
-                                       " 2>/dev/null; echo $? > status; "
-                                       "exec python3 -c 'import resource; print(resource."
-                                       "getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)'");
-  EXPECT_EQ(ReadAll(dir_ / "status"), "1\n");
+  const ShellRun run =
+      Shell(dir_, "\"$T\" -j 8 -w 80 --max-pixels " + std::to_string(kSide * kSide) + names +
+                      " && exec python3 -c 'import resource; print(resource."
+                      "getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)'");
+  ASSERT_EQ(run.status, 0) << run.err;
   const long peak_kb = std::atol(run.out.c_str());
   ASSERT_GT(peak_kb, 0) << run.out << run.err;
-  EXPECT_LT(peak_kb, 400L * 1024) << "peak " << peak_kb / 1024 << " MiB";
+  EXPECT_LT(peak_kb, 300L * 1024) << "peak " << peak_kb / 1024 << " MiB";
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(ReadAll(dir_ / ("big" + std::to_string(i) + ".txt")),
+              ReadAll(dir_ / "big0.txt"));
+  }
 }
 
 // A 16-bit RGBA TIFF in one compressed strip, 2048 x 2048: its strip is
@@ -341,7 +355,11 @@ TEST_F(StreamsTest, ATiffInOneStripStaysWithinEightBytesAPixel) {
   GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
 #endif
   constexpr std::uint32_t kSide = 2048;
-  {
+  // Made in a child of its own: the memory the encoder took would stay with
+  // this process, and count in the peaks that later tests measure in their
+  // forked children.
+  const pid_t maker = ::fork();
+  if (maker == 0) {
     TiffRecipe tiff;
     tiff.width = kSide;
     tiff.height = kSide;
@@ -354,7 +372,11 @@ TEST_F(StreamsTest, ATiffInOneStripStaysWithinEightBytesAPixel) {
                                           static_cast<std::uint16_t>(y * 29), 9000, 65535};
     };
     WriteAll(dir_ / "strip.tif", EncodeTiff(tiff));
+    ::_exit(0);
   }
+  int made = 0;
+  ASSERT_EQ(::waitpid(maker, &made, 0), maker);
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << made;
   const ShellRun run = Shell(dir_,
                              "\"$T\" --stats strip.tif > /dev/null && exec python3 -c 'import "
                              "resource; print(resource.getrusage(resource.RUSAGE_CHILDREN)."

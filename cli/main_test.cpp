@@ -512,12 +512,22 @@ TEST_F(ToolTest, APipeIsReadOnlyAsFarAsNeededWithMemoryBounded) {
   EXPECT_EQ(big.out.rfind("standard input: 6000 x 6000 characters, 36012000 bytes of output\n", 0),
             0u)
       << big.out;
+  // Not under AddressSanitizer, whose shadow memory and quarantine of freed
+  // blocks count too (clang says so by __has_feature, not by the macro).
+  bool under_asan = false;
 #if defined(__SANITIZE_ADDRESS__)
-  std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
-            << big.peak_kb << " KB)\n";
-#else
-  EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+  under_asan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  under_asan = true;
 #endif
+#endif
+  if (under_asan) {
+    std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
+              << big.peak_kb << " KB)\n";
+  } else {
+    EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+  }
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
 }
 #endif
@@ -633,6 +643,47 @@ TEST_F(ToolTest, PhotosTakenTurnedComeOutUpright) {
   WriteAll(dir_ / "turned.png", EncodePng(png));
   EXPECT_EQ(RunTool(dir_, {"-o", "-", "turned.png"}).out, "#\r\n \r\n \r\n");
   EXPECT_EQ(RunTool(dir_, {"--no-orient", "-o", "-", "turned.png"}).out, "#  \r\n");
+}
+
+// A JPEG scaled well down is decoded shrunk (its text the text of the
+// shrunk picture scaled to the same size); --exact-scale decodes it whole,
+// its text that of the whole picture; one character a pixel is whole. The
+// pictures as BMPs are libjpeg-turbo's own pixels at each scale.
+TEST_F(ToolTest, JpegScaledDownIsDecodedShrunkUnlessExactScaleIsAsked) {
+  JpegRecipe jpeg;
+  jpeg.width = 160;
+  jpeg.height = 96;
+  jpeg.quality = 90;
+  jpeg.samples = [](std::uint32_t x, std::uint32_t y) {
+    const auto v = static_cast<std::uint16_t>(((x / 3) * 53 + (y / 2) * 29 + x * y) % 256);
+    return std::array<std::uint16_t, 4>{v, static_cast<std::uint16_t>(255 - v),
+                                        static_cast<std::uint16_t>((x * 7) % 256), 0};
+  };
+  const Bytes photo = EncodeJpeg(jpeg);
+  WriteAll(dir_ / "photo.jpg", photo);
+  auto as_bmp = [&](unsigned reduction, const char* name) {
+    MemoryRaster raster(static_cast<std::int32_t>((160 + reduction - 1) / reduction),
+                        static_cast<std::int32_t>((96 + reduction - 1) / reduction));
+    const std::vector<RgbColor> pixels = DecodeJpegReference(photo, reduction);
+    std::copy(pixels.begin(), pixels.end(), raster.row(0));
+    WriteAll(dir_ / name, WriteBmp24(raster));
+  };
+  as_bmp(1, "whole.bmp");
+  as_bmp(8, "eighth.bmp");  // 20 x 12: 10 and 12 decoded pixels a cell of 2 x 1
+  const std::vector<std::string> look = {"-w", "2", "-H", "1", "-o", "-"};
+  auto run = [&](std::vector<std::string> args, const char* file) {
+    args.insert(args.begin(), look.begin(), look.end());
+    args.push_back(file);
+    const ToolRun r = RunTool(dir_, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string shrunk = run({}, "photo.jpg");
+  EXPECT_EQ(shrunk, run({}, "eighth.bmp"));
+  EXPECT_EQ(run({"--exact-scale"}, "photo.jpg"), run({}, "whole.bmp"));
+  EXPECT_NE(run({"--color", "--colors=24bit", "--exact-scale"}, "photo.jpg"),
+            run({"--color", "--colors=24bit"}, "photo.jpg"));
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "photo.jpg"}).out, RunTool(dir_, {"-o", "-", "whole.bmp"}).out);
 }
 
 TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
@@ -820,6 +871,66 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(fs::file_size(dir_ / "runs.txt"), 8002U * 2500U);
   EXPECT_LT(written.peak_kb, kBoundKb);
+}
+
+// The CRC of a PNG chunk's type and data.
+std::uint32_t PngCrc(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFU;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+  }
+  return ~crc;
+}
+
+std::string BigEndian32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string LittleEndian32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+  return BigEndian32(static_cast<std::uint32_t>(data.size())) + type + data +
+         BigEndian32(PngCrc(type + data));
+}
+
+// A few bytes that claim a picture the bound lets through, 11585 x 11585,
+// and hold none of it: a lossless WebP (41 bytes) and an interlaced 16-bit
+// RGBA PNG (69 bytes), whose whole pictures would take 528 MB and 1 GB. Both
+// are refused as broken before a page of those is touched.
+TEST_F(ToolTest, TinyFilesClaimingLargePicturesAreRefusedInAFewMegabytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+  GTEST_SKIP() << "the peak resident memory is measured in the native build only";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+  constexpr std::uint32_t kSide = 11585;
+  std::string lossless = std::string("\x2F") +
+                         LittleEndian32((kSide - 1) | (kSide - 1) << 14 | 1U << 28) +
+                         std::string(16, '\0');
+  std::string chunk = "VP8L" + LittleEndian32(static_cast<std::uint32_t>(lossless.size())) + lossless;
+  const std::string webp =
+      "RIFF" + LittleEndian32(static_cast<std::uint32_t>(4 + chunk.size())) + "WEBP" + chunk;
+  ASSERT_EQ(webp.size(), 41U);
+  const std::string ihdr = BigEndian32(kSide) + BigEndian32(kSide) + std::string("\x10\x06\0\0\x01", 5);
+  // The start of a zlib stream of zero bytes, cut short.
+  const std::string idat("\x78\x9C\x63\x60\xA0\x3D\x00\x00\x00\x40\x00\x01", 12);
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) +
+                          PngChunk("IDAT", idat) + PngChunk("IEND", "");
+  ASSERT_EQ(png.size(), 69U);
+  for (const auto& [name, bytes] : {std::pair{"claims.webp", webp}, std::pair{"claims.png", png}}) {
+    WriteAll(dir_ / name, bytes);
+    const ToolRun run = RunTool(dir_, {"-o", "-", name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find("corrupt"), std::string::npos) << name << ": " << run.err;
+    EXPECT_LT(run.peak_kb, 16 * 1024) << name << ", peak resident memory in KB";
+  }
 }
 
 // An uncompressed picture converts at any size, and a single row of 2^25

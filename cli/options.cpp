@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/char_map.h"
+#include "core/measured_ramp.h"
 
 #ifndef TESSARK_VERSION
 #define TESSARK_VERSION "0"
@@ -116,9 +117,16 @@ CLI::Validator NumberIn(T low, T high) {
 const std::map<std::string, ColorWhen> kColorWhens = {
     {"never", ColorWhen::kNever}, {"auto", ColorWhen::kAuto}, {"always", ColorWhen::kAlways}};
 const std::map<std::string, ColorMode> kColorModes = {
-    {"chars", ColorMode::kChars}, {"cells", ColorMode::kCells}, {"blocks", ColorMode::kBlocks}};
+    {"chars", ColorMode::kChars},
+    {"cells", ColorMode::kCells},
+    {"blocks", ColorMode::kBlocks},
+    {"symbols", ColorMode::kSymbols}};
+const std::map<std::string, SymbolSets> kSymbolSetNames = {
+    {"halves", kSymbolHalves}, {"quadrants", kSymbolQuadrants}, {"shades", kSymbolShades}};
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
+const std::map<std::string, Background> kBackgrounds = {
+    {"auto", Background::kAuto}, {"dark", Background::kDark}, {"light", Background::kLight}};
 
 // The long options whose value may be left out, and the value that a bare
 // one means: --color means --color=always. The parser would take the word
@@ -146,8 +154,7 @@ std::string CheckRamp(const std::string& ramp) {
 }
 
 // What makes no sense together, or an empty string.
-std::string CheckCombination(const Options& o, bool aspect_given, bool color_look_given,
-                             bool color_given) {
+std::string CheckCombination(const Options& o, bool aspect_given) {
   // Text to standard output may fit a terminal, where the aspect counts.
   const bool to_stdout = !o.stats && (o.output ? *o.output == kStandardStreamName
                                                : std::find(o.files.begin(), o.files.end(),
@@ -159,9 +166,6 @@ std::string CheckCombination(const Options& o, bool aspect_given, bool color_loo
     return "--aspect has no use when both --width and --height are given";
   }
   if (o.fit && o.no_fit) return "--fit and --no-fit ask for opposite things";
-  if (color_look_given && !color_given) {
-    return "--color-mode and --colors choose how colour looks: add --color";
-  }
   if (o.stats && o.output) return "--stats writes no output, so -o has no use with it";
   if (o.output && o.files.size() > 1) {
     return "-o names one output, but " + std::to_string(o.files.size()) + " files were given";
@@ -199,6 +203,11 @@ struct Declared {
   CLI::Option* mode_option = nullptr;
   CLI::Option* depth_option = nullptr;
   CLI::Option* gamma_option = nullptr;
+  CLI::Option* ramp_option = nullptr;
+  bool measured_ramp = false;
+  std::string background;  // as given, empty if not
+  std::string symbols;     // as given
+  CLI::Option* symbols_option = nullptr;
 };
 
 // The whole command line, declared on `app` and bound to `o` and `d`: the
@@ -229,10 +238,23 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
           ->check(NumberIn(0.1, 10.0));
   app.add_flag("-i,--invert", o.invert,
                "Light text on a dark background: dark pixels get the "
-               "lightest character");
-  app.add_option("-r,--ramp", o.ramp,
-                 "Characters from darkest to lightest (2 or more, printable ASCII)")
-      ->type_name("CHARS");
+               "lightest character (--background=dark)");
+  app.add_option("--background", d.background,
+                 "The terminal's background that plain text and coloured characters are drawn "
+                 "for: auto (ask the terminal, when the text goes to one; else COLORFGBG; else "
+                 "dark; light for a file or a pipe), dark or light")
+      ->type_name("BG")
+      ->check(CLI::IsMember(kBackgrounds));
+  d.ramp_option = app.add_option("-r,--ramp", o.ramp,
+                                 "Characters from darkest to lightest (2 or more, printable "
+                                 "ASCII)")
+                      ->type_name("CHARS");
+  app.add_flag("--shape", o.shape,
+               "Each character chosen among all printable ASCII for what its shape draws "
+               "(2 x 4 pixels a cell, against the blurred picture); plain text or --color-mode=chars");
+  app.add_flag("--measured-ramp", d.measured_ramp,
+               "The ramp measured in DejaVu Sans Mono: 16 steps evenly spaced in ink, each "
+               "the glyph that blurs flattest");
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
   app.add_option("--color,--colour", d.color_when,
                  "Colour: always (the same as a bare --color or -c), auto (when the text goes to "
@@ -243,9 +265,15 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   d.mode_option =
       app.add_option("--color-mode", d.color_mode,
                      "chars: coloured characters (default); cells: coloured cells with a "
-                     "character in contrast; blocks: half blocks, two pixel rows a line")
+                     "character in contrast; blocks: half blocks, two pixel rows a line; "
+                     "symbols: 2 x 4 pixels a cell, its glyph and colours chosen together")
           ->type_name("MODE")
           ->check(CLI::IsMember(kColorModes));
+  d.symbols_option =
+      app.add_option("--symbols", d.symbols,
+                     "The glyphs of --color-mode=symbols, besides the space: halves, quadrants "
+                     "and shades, comma-separated (default all three)")
+          ->type_name("SETS");
   d.depth_option =
       app.add_option("--colors,--colours", d.color_depth,
                      "16, 256 or 24bit (default: 24bit where COLORTERM is truecolor or 24bit, "
@@ -269,9 +297,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("--html", o.html, "Write a self-contained HTML page (FILE.html unless -o)");
   app.add_flag("-s,--stats", o.stats,
                "Report the characters on each ramp step and the output's size; write nothing");
-  app.add_option("-j,--jobs", o.jobs,
-                 "Convert N files at once (default: one per processor, at most " +
-                     std::to_string(kMaxDefaultJobs) + ")")
+  app.add_option("-j,--jobs", o.jobs, "Convert N files at once (default: one per processor)")
       ->type_name("N")
       ->check(CLI::Range(1u, kMaxJobs));
   app.add_option("--max-pixels", o.max_pixels,
@@ -282,6 +308,9 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
+  app.add_flag("--exact-scale", o.exact_scale,
+               "Scale from the whole decoded picture, never from one the decoder shrinks "
+               "(JPEG), for the bytes of earlier versions");
 }
 
 }  // namespace
@@ -353,17 +382,56 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError("-c and --color=" + d.color_when + " ask for different things");
   }
   if (d.color_flag) d.color_when = "always";
-  if (!d.color_when.empty()) o.color = kColorWhens.at(d.color_when);
+  if (!d.color_when.empty()) {
+    o.color = kColorWhens.at(d.color_when);
+  } else if (d.mode_option->count() > 0 || d.depth_option->count() > 0) {
+    o.color = ColorWhen::kAlways;  // asking how colour looks asks for colour
+  }
   if (!d.color_mode.empty()) o.color_mode = kColorModes.at(d.color_mode);
   if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
   if (d.height_option->count() > 0) o.scale.height = d.height;
+  if (d.symbols_option->count() > 0) {
+    unsigned sets = 0;
+    std::stringstream list(d.symbols);
+    for (std::string name; std::getline(list, name, ',');) {
+      const auto found = kSymbolSetNames.find(name);
+      if (found == kSymbolSetNames.end()) {
+        return UsageError("--symbols: " + name + " is not halves, quadrants or shades");
+      }
+      sets |= found->second;
+    }
+    if (sets == 0) return UsageError("--symbols: name at least one of halves, quadrants, shades");
+    if (o.color_mode != ColorMode::kSymbols) {
+      return UsageError("--symbols chooses the glyphs of --color-mode=symbols");
+    }
+    o.symbol_sets = static_cast<SymbolSets>(sets);
+  }
+  if (!d.background.empty()) {
+    o.background = kBackgrounds.at(d.background);
+    if (o.invert && o.background != Background::kDark) {
+      return UsageError("-i and --background=" + d.background + " ask for different things");
+    }
+  }
+  if (o.invert) o.background = Background::kDark;
+  o.invert = o.background == Background::kDark;
+  if (o.shape) {
+    if (o.color != ColorWhen::kNever && o.color_mode != ColorMode::kChars) {
+      return UsageError("--shape draws plain text or coloured characters (--color-mode=chars)");
+    }
+    if (o.dither) return UsageError("--shape and --dither: the shape look places its own ink");
+    if (d.ramp_option->count() > 0 || d.measured_ramp) {
+      return UsageError("--shape chooses among all printable ASCII: no ramp with it");
+    }
+  }
+  if (d.measured_ramp) {
+    if (d.ramp_option->count() > 0) return UsageError("--measured-ramp and --ramp: choose one");
+    o.ramp = std::string(kMeasuredRamp);
+  }
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
-  if (const std::string problem = CheckCombination(
-          o, d.aspect_option->count() > 0,
-          d.mode_option->count() > 0 || d.depth_option->count() > 0, !d.color_when.empty());
+  if (const std::string problem = CheckCombination(o, d.aspect_option->count() > 0);
       !problem.empty()) {
     return UsageError(problem);
   }

@@ -1,10 +1,13 @@
 #include "cli/options.h"
 
+#include "core/measured_ramp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessark {
@@ -27,6 +30,21 @@ TEST(ParseCommandLine, PlainFilesTakeTheDefaults) {
   EXPECT_FALSE(c.options.invert || c.options.lf || c.options.html || c.options.stats ||
                c.options.fit || c.options.no_fit || c.options.dither || c.options.tone.active());
   EXPECT_EQ(c.options.color, ColorWhen::kNever);
+}
+
+TEST(ParseCommandLine, TheMeasuredRampIsABuiltInChoiceOfItsOwn) {
+  const CommandLine c = Parse({"--measured-ramp", "cat.bmp"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.ramp, kMeasuredRamp);
+  // Sixteen steps, darkest first, the last a blank: the shape the character
+  // map's vector paths take.
+  ASSERT_EQ(c.options.ramp.size(), 16u);
+  EXPECT_EQ(c.options.ramp.back(), ' ');
+  EXPECT_EQ(c.options.ramp.front(), '@');
+  // A ramp given as such stays a ramp of its own, even the measured one's text.
+  const CommandLine given = Parse({"--ramp", std::string(kMeasuredRamp), "cat.bmp"});
+  ASSERT_TRUE(given.run) << given.error;
+  EXPECT_EQ(given.options.ramp, kMeasuredRamp);
 }
 
 TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
@@ -71,6 +89,62 @@ TEST(ParseCommandLine, DashIsStandardInputAndDoubleDashEndsOptions) {
   EXPECT_FALSE(c.options.html);
 }
 
+// --background chooses; -i is --background=dark; auto by default.
+TEST(ParseCommandLine, TheBackgroundIsChosenOrLeftToTheTerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    Background background;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, Background::kAuto},
+      {{"--background=auto", "a.bmp"}, Background::kAuto},
+      {{"--background", "light", "a.bmp"}, Background::kLight},
+      {{"--background=dark", "a.bmp"}, Background::kDark},
+      {{"-i", "a.bmp"}, Background::kDark},
+      {{"-i", "--background=dark", "a.bmp"}, Background::kDark},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.run) << parsed.error;
+    EXPECT_EQ(parsed.options.background, c.background);
+    EXPECT_EQ(parsed.options.invert, c.background == Background::kDark);
+  }
+}
+
+// --color-mode and --colors ask for colour; only --color=never says no.
+TEST(ParseCommandLine, AColourLookTurnsColourOn) {
+  struct Case {
+    std::vector<std::string> args;
+    ColorWhen expected;
+  };
+  const Case cases[] = {
+      {{"--color-mode=blocks", "a.bmp"}, ColorWhen::kAlways},
+      {{"--colors=16", "a.bmp"}, ColorWhen::kAlways},
+      {{"--colors", "256", "--color-mode", "cells", "a.bmp"}, ColorWhen::kAlways},
+      {{"--color-mode=blocks", "--color=auto", "a.bmp"}, ColorWhen::kAuto},
+      {{"--color-mode=blocks", "--color=never", "a.bmp"}, ColorWhen::kNever},
+      {{"--colors=16", "--colour=never", "a.bmp"}, ColorWhen::kNever},
+      {{"a.bmp"}, ColorWhen::kNever},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.run) << parsed.error;
+    EXPECT_EQ(parsed.options.color, c.expected);
+  }
+  EXPECT_EQ(Parse({"--color-mode=blocks", "a.bmp"}).options.color_mode, ColorMode::kBlocks);
+  const CommandLine symbols = Parse({"--color-mode=symbols", "--symbols=quadrants,shades", "a.bmp"});
+  ASSERT_TRUE(symbols.run) << symbols.error;
+  EXPECT_EQ(symbols.options.color_mode, ColorMode::kSymbols);
+  EXPECT_EQ(symbols.options.symbol_sets, kSymbolQuadrants | kSymbolShades);
+  EXPECT_EQ(Parse({"--color-mode=symbols", "a.bmp"}).options.symbol_sets, kSymbolDefaultSets);
+}
+
 TEST(ParseCommandLine, HelpAndVersionPrintAndSucceed) {
   for (const char* flag : {"--help", "-h"}) {
     const CommandLine c = Parse({flag});
@@ -113,8 +187,6 @@ const UsageCase kUsageErrors[] = {
     {{"--colors", "7", "--color", "a.bmp"}, "--colors"},
     {{"--color=sometimes", "a.bmp"}, "--color"},
     {{"--color-mode=pixels", "--color", "a.bmp"}, "--color-mode"},
-    {{"--color-mode=blocks", "a.bmp"}, "add --color"},
-    {{"--colors=16", "a.bmp"}, "add --color"},
     {{"-c", "--color=never", "a.bmp"}, "different things"},
     {{"-w", "4", "-H", "4", "-a", "3", "a.bmp"}, "--aspect has no use"},
     {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
@@ -135,6 +207,17 @@ const UsageCase kUsageErrors[] = {
     {{"--ramp", "#", "a.bmp"}, "--ramp: a ramp needs at least two characters"},
     {{"--ramp", "ab\tc", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
     {{"--ramp", "a\xC3\xA9", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
+    {{"--measured-ramp", "--ramp", "ab", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
+    {{"-i", "--background=light", "a.bmp"}, "-i and --background=light ask for different things"},
+    {{"--background=grey", "a.bmp"}, "--background"},
+    {{"--color-mode=symbols", "--symbols=halves,dots", "a.bmp"},
+     "--symbols: dots is not halves, quadrants or shades"},
+    {{"--symbols=shades", "a.bmp"}, "--symbols chooses the glyphs of --color-mode=symbols"},
+    {{"--shape", "--color-mode=blocks", "a.bmp"}, "--shape draws plain text or coloured characters"},
+    {{"--shape", "--dither", "a.bmp"}, "--shape and --dither"},
+    {{"--shape", "--measured-ramp", "a.bmp"}, "--shape chooses among all printable ASCII"},
+    {{"--shape", "-r", "ab", "a.bmp"}, "--shape chooses among all printable ASCII"},
+    {{"-r", "ab", "--measured-ramp", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-w"}, "--width"},
 };
 
@@ -187,6 +270,15 @@ TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
   ASSERT_NE(positional, table.end());
   EXPECT_EQ(positional->value_name, "FILE");
   EXPECT_TRUE(positional->takes_value);
+}
+
+// One file per processor, however many there are, within what -j takes.
+TEST(DefaultJobs, IsOnePerProcessor) {
+  const std::pair<unsigned, unsigned> cases[] = {
+      {0, 1}, {1, 1}, {8, 8}, {15, 15}, {64, 64}, {kMaxJobs, kMaxJobs}, {kMaxJobs + 1, kMaxJobs}};
+  for (const auto& [processors, jobs] : cases) {
+    EXPECT_EQ(DefaultJobs(processors), jobs) << processors << " processors";
+  }
 }
 
 }  // namespace

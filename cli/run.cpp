@@ -242,7 +242,7 @@ class Converter {
   unsigned JobsFor(std::size_t files) const {
     unsigned jobs = options_.jobs;
     if (jobs == 0) {
-      jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+      jobs = DefaultJobs(std::thread::hardware_concurrency());
     }
     return static_cast<unsigned>(std::min<std::size_t>(jobs, files));
   }
@@ -343,14 +343,25 @@ class Converter {
         RefuseOwnInputBehind(name, from_stdin, file, kStandardOutputDescriptor,
                              "standard output");
       }
-      DecodeOptions decode = DecodeOptionsOf(options_);
-      decode.memory = &memory;
-      const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
-      const PictureStyle style = StyleOf(
+      PictureStyle style = StyleOf(
           options_, env_, map_, to_stdout,
           from_stdin ? std::string(kStandardInputTitle) : std::string(FileNameOf(file)));
-      LookRows rows(*picture, LookOf({picture->width(), picture->height()}, options_, env_,
-                                     to_stdout, style));
+      // The look follows the picture's own size, which a decoder that
+      // shrinks the picture is told first: the text is the same size
+      // whether it shrinks or not.
+      std::optional<PictureLook> look;
+      DecodeOptions decode = DecodeOptionsOf(options_);
+      decode.memory = &memory;
+      if (!options_.exact_scale) {
+        decode.scaled_size = [&](PictureSize shown) {
+          look = LookOf(shown, options_, env_, to_stdout, style);
+          return look->size.value_or(shown);
+        };
+      }
+      const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
+      if (!look) look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
+      LookRows rows(*picture, *look);
+      FitPage(options_, rows.rows().width(), style);
       {
         const std::lock_guard<std::mutex> lock(console_lock_);
         progress_.StartFile(name, index, count, rows.rows().height());

@@ -27,6 +27,7 @@
 #include "platform/os_error.h"
 #include "platform/output_target.h"
 #include "platform/path_name.h"
+#include "platform/terminal_query.h"
 #include "platform/write_all.h"
 
 namespace tessark {
@@ -45,6 +46,7 @@ extern "C" void RemoveOnSignal(int signal_number) {
   });
   g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
   ResetColorOnInterrupt();
+  RestoreTerminalOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }

@@ -52,19 +52,21 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
 }
 
 PictureSize LookSize(PictureSize picture, const ScaleRequest& request,
-                     std::optional<PictureSize> fit_box, int rows_per_line) {
-  const double aspect = request.aspect / rows_per_line;
+                     std::optional<PictureSize> fit_box, int rows_per_line, int columns_per_cell) {
+  PictureSize size = picture;
   if (fit_box) {
-    PictureSize box = *fit_box;
-    box.height *= rows_per_line;
-    const PictureSize size = FitSize(picture, box, aspect);
-    return ScaledSize(picture, {size.width, size.height, aspect});
+    size = FitSize(picture, *fit_box, request.aspect);
+    size = ScaledSize(picture, {size.width, size.height, request.aspect});
+  } else if (!request.width && !request.height) {
+    return picture;
+  } else {
+    size = ScaledSize(picture, request);
   }
-  if (!request.width && !request.height) return picture;
-  ScaleRequest scaled = request;
-  scaled.aspect = aspect;
-  if (scaled.height) *scaled.height *= rows_per_line;
-  return ScaledSize(picture, scaled);
+  // The lines are the plain text's; a line of half blocks holds two pixel
+  // rows of them, one of symbols four, and a symbol two pixels of a row.
+  if (rows_per_line == 1 && columns_per_cell == 1) return size;
+  return ScaledSize(picture, {size.width * columns_per_cell, size.height * rows_per_line,
+                              request.aspect});
 }
 
 AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece)
@@ -79,22 +81,54 @@ AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32
   columns_ = {static_cast<std::uint64_t>(source.width()), static_cast<std::uint64_t>(size.width)};
   rows_ = {static_cast<std::uint64_t>(source.height()), static_cast<std::uint64_t>(size.height)};
   sums_.resize(3 * static_cast<std::size_t>(size.width));
+  linear_ = LinearTable();
+  // Worked out once: the divisions would cost more than the pixels of a
+  // small cell.
+  spans_.resize(static_cast<std::size_t>(size.width));
+  for (std::int32_t cx = 0; cx < size.width; ++cx) {
+    Span& span = spans_[static_cast<std::size_t>(cx)];
+    span.first = columns_.First(cx);
+    span.last = columns_.Last(cx);
+    span.first_weight = columns_.Weight(cx, span.first);
+    span.last_weight = columns_.Weight(cx, span.last);
+  }
 }
 
 void AreaAverageRows::Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count,
                                  std::uint64_t wy) {
+  // Only a cell's first and last pixels can lie partly outside it: those
+  // two are weighted on their own, and the pixels between, each of the
+  // whole weight `cells`, are summed first and weighted once. The sums are
+  // the same integers as weighting every pixel, so the cells are too.
+  const std::uint16_t* const linear = linear_;
+  const std::uint64_t whole = columns_.cells;
   const std::int32_t end = x + count;
   for (std::int32_t cx = columns_.CellOf(x); cx < size_.width; ++cx) {
-    const std::int32_t first = std::max(columns_.First(cx), x);
+    const Span& span = spans_[static_cast<std::size_t>(cx)];
+    // A piece of the row may cut the cell: the pixels at the cut lie
+    // wholly inside it.
+    const std::int32_t first = std::max(span.first, x);
     if (first >= end) break;
-    const std::int32_t last = std::min(columns_.Last(cx), end - 1);
-    std::uint64_t r = 0, g = 0, b = 0;
-    for (std::int32_t s = first; s <= last; ++s) {
-      const std::uint64_t w = columns_.Weight(cx, s);
-      const RgbColor& pixel = pixels[s - x];
-      r += w * LinearOf(pixel.red);
-      g += w * LinearOf(pixel.green);
-      b += w * LinearOf(pixel.blue);
+    const std::int32_t last = std::min(span.last, end - 1);
+    const RgbColor* p = pixels + (first - x);
+    std::uint64_t w = first == span.first ? span.first_weight
+                      : first == span.last ? span.last_weight
+                                           : whole;
+    std::uint64_t r = w * linear[p->red];
+    std::uint64_t g = w * linear[p->green];
+    std::uint64_t b = w * linear[p->blue];
+    if (last > first) {
+      std::uint64_t ir = 0, ig = 0, ib = 0;
+      const RgbColor* const inner_end = pixels + (last - x);
+      for (++p; p < inner_end; ++p) {
+        ir += linear[p->red];
+        ig += linear[p->green];
+        ib += linear[p->blue];
+      }
+      w = last == span.last ? span.last_weight : whole;
+      r += whole * ir + w * linear[p->red];
+      g += whole * ig + w * linear[p->green];
+      b += whole * ib + w * linear[p->blue];
     }
     std::uint64_t* sum = sums_.data() + 3 * static_cast<std::size_t>(cx);
     sum[0] += wy * r;

@@ -50,10 +50,12 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect);
 // The size of a text's picture in pixels: `picture` fitted to `fit_box`
 // where one is given, else scaled as `request` asks (neither side: as it
 // is). A line of text shows `rows_per_line` pixel rows (PixelRowsPerLine,
-// picture_style.h): its cells are that many times less high in pixels, and
-// the box that many times higher. Throws std::range_error as ScaledSize.
+// picture_style.h) and a character `columns_per_cell` pixels of a row
+// (PixelColumnsPerCell): the text has the plain text's lines and columns,
+// each that many pixels. Throws std::range_error as ScaledSize.
 PictureSize LookSize(PictureSize picture, const ScaleRequest& request,
-                     std::optional<PictureSize> fit_box, int rows_per_line);
+                     std::optional<PictureSize> fit_box, int rows_per_line,
+                     int columns_per_cell = 1);
 
 // The most source pixels whose weighted linear sums fit 64 bits exactly.
 inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
@@ -61,7 +63,7 @@ inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
 // The rows of `source` scaled to `size` (both sides at least 1). Reads each
 // source row once when its rows are read in order, and long source rows in
 // pieces (row_source.h), so that a row of any length takes a buffer of a
-// fixed size besides the sums of one row of cells. Throws std::range_error
+// fixed size besides the sums and spans of one row of cells. Throws std::range_error
 // for a source of more than kMaxScaledSourcePixels.
 class AreaAverageRows final : public RowSource {
  public:
@@ -112,6 +114,16 @@ class AreaAverageRows final : public RowSource {
   std::uint64_t total_;  // the weight of a whole cell
   RowPieces pieces_;     // keeps a source row that fits one piece, for the next cell row
   std::vector<std::uint64_t> sums_;  // 3 per cell
+  // Per column of cells: the source pixels it covers and the weights of
+  // the first and last, the only ones that may lie partly outside it.
+  struct Span {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    std::uint64_t first_weight = 0;
+    std::uint64_t last_weight = 0;
+  };
+  std::vector<Span> spans_;
+  const std::uint16_t* linear_;      // LinearTable(), read inline
 };
 
 }  // namespace tessark

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/srgb.h"
 #include "testing/memory_raster.h"
 
 namespace tessark {
@@ -158,6 +159,69 @@ TEST(AreaAverageRows, ReadsEverySourceRowOnceWhenReadInOrder) {
   for (std::int32_t y = 0; y < 3; ++y) scaled.ReadRow(y, out.data());
   EXPECT_EQ(rows.reads(), std::vector<int>(7, 1));
   EXPECT_EQ(out[0], (RgbColor{1, 2, 3}));
+}
+
+// Each cell by its definition, pixel by pixel: every source pixel's linear
+// colour weighted by the length it shares with the cell on each axis, the
+// sum divided by the cell's whole weight and rounded.
+std::vector<RgbColor> ScaleByDefinition(const MemoryRaster& picture, PictureSize size) {
+  const AreaAverageRows::Axis columns{static_cast<std::uint64_t>(picture.width()),
+                                      static_cast<std::uint64_t>(size.width)};
+  const AreaAverageRows::Axis rows{static_cast<std::uint64_t>(picture.height()),
+                                   static_cast<std::uint64_t>(size.height)};
+  const std::uint64_t total = static_cast<std::uint64_t>(picture.width()) *
+                              static_cast<std::uint64_t>(picture.height());
+  std::vector<RgbColor> out;
+  for (std::int32_t y = 0; y < size.height; ++y) {
+    for (std::int32_t x = 0; x < size.width; ++x) {
+      std::uint64_t sum[3] = {0, 0, 0};
+      for (std::int32_t sy = rows.First(y); sy <= rows.Last(y); ++sy) {
+        for (std::int32_t sx = columns.First(x); sx <= columns.Last(x); ++sx) {
+          const std::uint64_t w = rows.Weight(y, sy) * columns.Weight(x, sx);
+          const RgbColor c = picture.pixel(sx, sy);
+          sum[0] += w * LinearOf(c.red);
+          sum[1] += w * LinearOf(c.green);
+          sum[2] += w * LinearOf(c.blue);
+        }
+      }
+      auto mean = [&](std::uint64_t v) {
+        return EncodedOf(static_cast<std::uint16_t>((v + total / 2) / total));
+      };
+      out.push_back({mean(sum[0]), mean(sum[1]), mean(sum[2])});
+    }
+  }
+  return out;
+}
+
+// The scaler sums the pixels wholly inside a cell before weighting them:
+// its cells are those of the definition exactly, byte for byte, whether
+// cells hold many pixels or few, whole or split, shrinking or growing.
+TEST(AreaAverageRows, GivesTheCellsOfTheDefinitionExactly) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  const PictureSize sizes[] = {{1, 1}, {2, 1}, {5, 3}, {7, 2}, {13, 5}, {40, 9},
+                               {99, 31}, {100, 37}, {200, 75}, {333, 120}, {401, 151}};
+  for (const PictureSize source : {PictureSize{400, 150}, PictureSize{397, 149}}) {
+    MemoryRaster picture(source.width, source.height);
+    for (std::int32_t y = 0; y < source.height; ++y) {
+      for (std::int32_t x = 0; x < source.width; ++x) {
+        // Noise, with stretches of black and white: the largest sums.
+        const std::uint8_t v = next();
+        const RgbColor c = y % 17 < 4 ? RgbColor{255, 255, 255}
+                           : y % 17 < 6 ? RgbColor{0, 0, 0}
+                                        : RgbColor{v, next(), next()};
+        picture.set_pixel(x, y, c);
+      }
+    }
+    for (const PictureSize size : sizes) {
+      EXPECT_EQ(Scale(picture, size), ScaleByDefinition(picture, size))
+          << source.width << " x " << source.height << " to " << size.width << " x "
+          << size.height;
+    }
+  }
 }
 
 // Source rows read in pieces of 8 or 16 pixels give the cells of rows read

@@ -14,7 +14,7 @@ double EncodeSrgb(double linear) {
   return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-std::uint16_t LinearOf(std::uint8_t encoded) {
+const std::uint16_t* LinearTable() {
   static const std::array<std::uint16_t, 256> table = [] {
     std::array<std::uint16_t, 256> t{};
     for (unsigned v = 0; v < 256; ++v) {
@@ -22,8 +22,10 @@ std::uint16_t LinearOf(std::uint8_t encoded) {
     }
     return t;
   }();
-  return table[encoded];
+  return table.data();
 }
+
+std::uint16_t LinearOf(std::uint8_t encoded) { return LinearTable()[encoded]; }
 
 std::uint8_t EncodedOf(std::uint16_t linear) {
   // Each encoded value owns the linear values up to the point halfway (in

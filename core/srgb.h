@@ -11,6 +11,9 @@ inline constexpr std::uint32_t kLinearMax = 65535;
 
 // The linear light of an encoded channel value, rounded.
 std::uint16_t LinearOf(std::uint8_t encoded);
+// The same as a table of 256 values, LinearOf(v) at [v], for loops that
+// read it inline (the call and its guard cost more than the read).
+const std::uint16_t* LinearTable();
 
 // The encoded value nearest (in encoded terms) to a linear value;
 // EncodedOf(LinearOf(v)) == v for every v.

@@ -1,11 +1,13 @@
 // What the adapters over the codec libraries share: the size check that
 // comes before any allocation, compositing over the background, 16-bit
 // samples made 8-bit, and carrying a C++ exception across a library's C
-// callback.
+// callback, and a buffer for the decoders to fill.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "input/decode_options.h"
@@ -57,6 +59,28 @@ constexpr std::uint8_t OverPremultiplied(std::uint32_t c, std::uint32_t a,
   const std::uint32_t v = c + (background * (255 - a) + 127) / 255;
   return static_cast<std::uint8_t>(v > 255 ? 255 : v);
 }
+
+// Bytes for a decoder to write, left as they are allocated (not zeroed):
+// a buffer of a whole picture is allocated before the decoder has read its
+// data, and pages that are never written take no memory, so a small file
+// that claims a large picture and fails early costs its header's check.
+class DecodeBuffer {
+ public:
+  DecodeBuffer() = default;
+  explicit DecodeBuffer(std::size_t size) { Resize(size); }
+  // Room for `size` bytes, their values unset.
+  void Resize(std::size_t size) {
+    if (size != size_) bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    size_ = size;
+  }
+  std::uint8_t* data() { return bytes_.get(); }
+  const std::uint8_t* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
 
 // A library's read callback cannot throw through the library's C frames:
 // it keeps what the source threw here, reports a plain failure to the

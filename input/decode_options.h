@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "input/pixel_limit.h"
 #include "core/memory_budget.h"
 #include "core/raster.h"
 #include "core/row_source.h"
+#include "core/scale.h"
 
 namespace tessark {
 
@@ -24,6 +26,13 @@ struct DecodeOptions {
   // files converted at once share (core/memory_budget.h); none bounds only
   // each file.
   MemoryBudget::Account* memory = nullptr;
+  // Where set, the size the picture is to be scaled to, told the size it is
+  // shown at (its stored size, the sides swapped where orient turns it a
+  // quarter): a decoder that can shrink the picture while it decodes (JPEG)
+  // then does so, as far as DecodeReduction allows, and its rows are of
+  // the shrunk size. Unset, or where it gives the size it is told, every
+  // picture is decoded whole.
+  std::function<PictureSize(PictureSize shown)> scaled_size;
 };
 
 // A picture's rows in their stored order, and the EXIF orientation (1 to 8;

@@ -17,6 +17,7 @@
 
 #include "input/codec_library.h"
 #include "input/codec_support.h"
+#include "input/decode_reduction.h"
 #include "input/exif_orientation.h"
 #include "input/picture_error.h"
 
@@ -204,9 +205,14 @@ class JpegRows final : public RowSource {
       Jpeg().jpeg_read_header(&d.info, TRUE);
     });
     CheckPictureSize(d.info.image_width, d.info.image_height, kFormat, options_);
-    width_ = static_cast<std::int32_t>(d.info.image_width);
-    height_ = static_cast<std::int32_t>(d.info.image_height);
     orientation_ = FindOrientation();
+    if (reduction_ == 0) reduction_ = ReductionOf(d.info.image_width, d.info.image_height);
+    // The DCT scaling: each side divided, rounded up.
+    d.info.scale_num = 1;
+    const auto by = static_cast<JDIMENSION>(reduction_);
+    d.info.scale_denom = by;
+    width_ = static_cast<std::int32_t>((d.info.image_width + by - 1) / by);
+    height_ = static_cast<std::int32_t>((d.info.image_height + by - 1) / by);
 
     // The coefficients of a progressive picture: 2 bytes a sample, up to
     // four full-size channels. Past that the library refuses rather than
@@ -228,13 +234,26 @@ class JpegRows final : public RowSource {
     }
     Run([&] { Jpeg().jpeg_start_decompress(&d.info); });
     channels_ = d.info.output_components;
-    if (d.info.output_width != d.info.image_width || d.info.output_height != d.info.image_height ||
+    if (d.info.output_width != static_cast<JDIMENSION>(width_) ||
+        d.info.output_height != static_cast<JDIMENSION>(height_) ||
         (channels_ != 1 && channels_ != 3 && channels_ != 4)) {
       RefusePicture(PictureFault::kUnsupported, kFormat, "unusual output layout");
     }
     // Adobe's CMYK files store each ink inverted.
     inverted_ = d.info.saw_Adobe_marker;
     scratch_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(channels_), 0);
+  }
+
+  // By how much to shrink the picture while decoding it, as its scaled
+  // size allows: worked out once, from the first header read.
+  int ReductionOf(JDIMENSION width, JDIMENSION height) const {
+    if (!options_.scaled_size) return 1;
+    const PictureSize stored{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    const bool turned = options_.orient && orientation_ >= 5;
+    auto swapped = [](PictureSize s) { return PictureSize{s.height, s.width}; };
+    PictureSize scaled = options_.scaled_size(turned ? swapped(stored) : stored);
+    if (turned) scaled = swapped(scaled);
+    return DecodeReduction(stored, scaled);
   }
 
   int FindOrientation() const {
@@ -281,6 +300,7 @@ class JpegRows final : public RowSource {
 
   DecodeOptions options_;
   int orientation_ = 1;
+  int reduction_ = 0;  // 1, 2, 4 or 8 once the first header is read
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   SourceReader reader_;

@@ -119,6 +119,45 @@ TEST(JpegRows, RowsReadOutOfOrderAreTheSame) {
   }
 }
 
+// Told the size it is to be scaled to, the adapter decodes at the
+// reduction DecodeReduction gives for it (libjpeg-turbo's own pixels at
+// that scale), told the size as shown: a turned picture's sides swapped.
+TEST(JpegRows, ShrinksWhileDecodingAsTheScaledSizeAllows) {
+  struct Case {
+    int orientation;
+    PictureSize scaled;  // as shown
+    unsigned reduction;
+    std::int32_t width, height;  // decoded, stored axes
+  };
+  const Case cases[] = {
+      {1, {2, 1}, 8, 17, 9},    // each side rounded up, and 8 decoded pixels a cell still
+      {1, {4, 2}, 4, 33, 18},   // 1/8 would leave 4 across a cell
+      {1, {8, 4}, 2, 65, 35},
+      {1, {9, 4}, 1, 130, 70},  // 65 across would be 7.2 a cell
+      {6, {2, 4}, 4, 33, 18},   // turned: shown 70 x 130, so its cells are 35 x 32 stored
+      {6, {4, 2}, 2, 65, 35},   // the upright's size, turned: 18 rows would be 4.5 a cell
+  };
+  JpegRecipe recipe = Recipe(130, 70, 3, 2, 2, false);
+  for (const Case& c : cases) {
+    recipe.exif = c.orientation == 1 ? Bytes{} : ExifWithOrientation(c.orientation, true);
+    const Bytes jpeg = EncodeJpeg(recipe);
+    const SpanSource source(jpeg);
+    PictureSize told{};
+    DecodeOptions options;
+    options.scaled_size = [&](PictureSize shown) {
+      told = shown;
+      return c.scaled;
+    };
+    const DecodedRows rows = OpenJpegRows(source, options);
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " to "
+                                    << c.scaled.width << " x " << c.scaled.height);
+    EXPECT_EQ(told, c.orientation == 6 ? (PictureSize{70, 130}) : (PictureSize{130, 70}));
+    ASSERT_EQ(rows.rows->width(), c.width);
+    ASSERT_EQ(rows.rows->height(), c.height);
+    EXPECT_EQ(AllPixels(*rows.rows), DecodeJpegReference(jpeg, c.reduction));
+  }
+}
+
 // The frame header's height and width, big-endian after its marker.
 Bytes WithJpegSize(Bytes jpeg, std::uint16_t width, std::uint16_t height, char marker) {
   const std::size_t sof = FindBytes(jpeg, std::string("\xFF") + marker);

@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -130,12 +131,18 @@ class PngRows final : public RowSource {
         image_grant_ = {};
         image_grant_ = TakePictureMemory(options_, image_bytes);
       }
-      image_.assign(image_bytes, 0);
+      // Not zeroed: the decoder writes every byte, and a file of a few
+      // bytes that claims a large picture fails before it writes any, so
+      // that its pages are never touched. But palette indices of fewer
+      // than 8 bits, which it sets bit by bit into zeroed bytes (at most
+      // half a byte a pixel).
+      image_.Resize(image_bytes);
+      if (indexed() && ihdr_.bit_depth < 8) std::fill_n(image_.data(), image_.size(), 0);
       Check(
           Spng().spng_decode_image(ctx, image_.data(), image_.size(), format(), SPNG_DECODE_TRNS));
       Finish();
     } else {
-      image_.assign(RowBytes(), 0);
+      image_.Resize(RowBytes());
       Check(Spng().spng_decode_image(ctx, nullptr, 0, format(),
                                      SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
     }
@@ -200,7 +207,7 @@ class PngRows final : public RowSource {
   spng_ihdr ihdr_{};
   std::int32_t next_row_ = 0;
   MemoryBudget::Grant image_grant_;  // for an interlaced picture; given back after it
-  std::vector<std::uint8_t> image_;  // the row being read, or the interlaced picture
+  DecodeBuffer image_;               // the row being read, or the interlaced picture
   std::vector<RgbColor> palette_;    // already over the background
 };
 

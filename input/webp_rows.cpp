@@ -113,8 +113,8 @@ std::vector<std::uint8_t> ReadFile(const ByteSource& source) {
 
 class WebpRows final : public RowSource {
  public:
-  WebpRows(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba,
-           RgbColor background, MemoryBudget::Grant grant)
+  WebpRows(std::int32_t width, std::int32_t height, DecodeBuffer rgba, RgbColor background,
+           MemoryBudget::Grant grant)
       : width_(width),
         height_(height),
         grant_(std::move(grant)),
@@ -133,12 +133,12 @@ class WebpRows final : public RowSource {
   std::int32_t width_;
   std::int32_t height_;
   MemoryBudget::Grant grant_;  // for rgba_; given back after it
-  std::vector<std::uint8_t> rgba_;
+  DecodeBuffer rgba_;
   RgbColor background_;
 };
 
 // The first frame of an animation, as shown on its canvas.
-void DecodeFirstFrame(const WebPData& data, std::vector<std::uint8_t>& rgba) {
+void DecodeFirstFrame(const WebPData& data, DecodeBuffer& rgba) {
   WebPAnimDecoderOptions options;
   if (!Webp().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION))
     throw std::bad_alloc();
@@ -171,7 +171,10 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
   const auto width = static_cast<std::size_t>(features.width);
   const auto height = static_cast<std::size_t>(features.height);
   MemoryBudget::Grant grant = TakePictureMemory(options, std::uint64_t{width} * height * 4);
-  std::vector<std::uint8_t> rgba(width * height * 4);
+  // Not zeroed: the decoder writes every byte, and a file of a few bytes
+  // that claims a large picture fails before it writes any, so that its
+  // pages are never touched.
+  DecodeBuffer rgba(width * height * 4);
 
   const WebPData data{file.data(), file.size()};
   if (features.has_animation) {

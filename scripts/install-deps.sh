@@ -44,20 +44,22 @@ web_pkgs=(
 # (cpack's Debian packages need file; zsh and fish run the completions;
 # the HTML pages are opened in headless Chromium and their screenshots read
 # with PIL; djpeg, pngtopnm and dwebp are what bench/decoder_peers.sh times
-# against).
+# against; the legibility measure's tests draw text in DejaVu Sans Mono with
+# numpy and PIL).
 test_pkgs=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   valgrind time
   xvfb xauth icoutils imagemagick
   file lintian zsh fish
-  chromium python3-pil
+  chromium python3-pil python3-numpy fonts-dejavu-core
   libjpeg-turbo-progs netpbm webp
 )
-# The README's pictures of the looks: the photographs (scikit-image's
-# samples), the peers they are compared with, and the terminal font.
+# The README's pictures of the looks and the legibility table
+# (bench/legibility.sh): the photographs (scikit-image's samples) and the
+# peers they are compared with.
 docs_pkgs=(
-  python3-skimage jp2a chafa fonts-dejavu-core
+  python3-skimage jp2a chafa
 )
 
 # What each group adds on top of the groups before it, as apt-get reported

@@ -171,7 +171,7 @@ Bytes EncodeJpeg(const JpegRecipe& r) {
   return out;
 }
 
-std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg) {
+std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg, unsigned reduction) {
   jpeg_decompress_struct d{};
   jpeg_error_mgr errors{};
   d.err = jpeg_std_error(&errors);
@@ -179,6 +179,8 @@ std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg) {
   jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&d, TRUE);
   d.out_color_space = JCS_RGB;
+  d.scale_num = 1;
+  d.scale_denom = reduction;
   jpeg_start_decompress(&d);
   std::vector<RgbColor> out(static_cast<std::size_t>(d.output_width) * d.output_height);
   while (d.output_scanline < d.output_height) {

@@ -54,8 +54,8 @@ struct JpegRecipe {
 Bytes EncodeJpeg(const JpegRecipe& recipe);
 
 // What libjpeg-turbo gives for `jpeg` with its default settings, as RGB:
-// the pixels djpeg writes.
-std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg);
+// the pixels djpeg writes (djpeg -scale 1/N with `reduction` N).
+std::vector<RgbColor> DecodeJpegReference(const Bytes& jpeg, unsigned reduction = 1);
 
 struct GifFrame {
   std::uint32_t left = 0, top = 0, width = 2, height = 2;
