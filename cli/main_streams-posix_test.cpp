@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <array>
 #include <vector>
 
 #include "testing/bmp_fixture.h"
@@ -283,6 +284,109 @@ TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
     }
     ::close(out[0]);
   }
+}
+
+// Eight pictures at -j 8 whose decoders each hold the whole picture:
+// interlaced PNGs of 2896 x 2896 pixels of 16-bit RGBA (64 MiB each to
+// decode whole) under a pixel bound of 2896^2. Together they stay within
+// one picture's worst case, 8 bytes a pixel at the bound and 64 MiB more
+// (128 MiB), where they once held their buffers all at once (some 500 MB).
+// The peak is measured in the child, generously bounded.
+TEST_F(StreamsTest, WholePictureBuffersOfABatchShareOnePicturesWorstCase) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+  constexpr std::uint32_t kSide = 2896;
+  // Made in a child of its own, so that the encoder's memory stays out of
+  // this process and of the peaks measured in its forked children.
+  const pid_t maker = ::fork();
+  if (maker == 0) {
+    PngRecipe png;
+    png.width = kSide;
+    png.height = kSide;
+    png.bit_depth = 16;
+    png.color_type = 6;
+    png.interlaced = true;
+    png.samples = [](std::uint32_t x, std::uint32_t y) {
+      return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 22),
+                                          static_cast<std::uint16_t>(y * 22), 30000, 40000};
+    };
+    WriteAll(dir_ / "big.png", EncodePng(png));
+    ::_exit(0);
+  }
+  int made = 0;
+  ASSERT_EQ(::waitpid(maker, &made, 0), maker);
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << made;
+  std::string names;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "big" + std::to_string(i) + ".png";
+    fs::copy_file(dir_ / "big.png", dir_ / name);
+    names += " " + name;
+  }
+  const ShellRun run =
+      Shell(dir_, "\"$T\" -j 8 -w 80 --max-pixels " + std::to_string(kSide * kSide) + names +
+                      " && exec python3 -c 'import resource; print(resource."
+                      "getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long peak_kb = std::atol(run.out.c_str());
+  ASSERT_GT(peak_kb, 0) << run.out << run.err;
+  EXPECT_LT(peak_kb, 300L * 1024) << "peak " << peak_kb / 1024 << " MiB";
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(ReadAll(dir_ / ("big" + std::to_string(i) + ".txt")),
+              ReadAll(dir_ / "big0.txt"));
+  }
+}
+
+// A 16-bit RGBA TIFF in one compressed strip, 2048 x 2048: its strip is
+// decoded a row at a time beside the band's colours, within the manual's
+// 8 bytes a pixel (it once took 11, the whole strip's samples held too).
+TEST_F(StreamsTest, ATiffInOneStripStaysWithinEightBytesAPixel) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+  constexpr std::uint32_t kSide = 2048;
+  // Made in a child of its own: the memory the encoder took would stay with
+  // this process, and count in the peaks that later tests measure in their
+  // forked children.
+  const pid_t maker = ::fork();
+  if (maker == 0) {
+    TiffRecipe tiff;
+    tiff.width = kSide;
+    tiff.height = kSide;
+    tiff.bits = 16;
+    tiff.channels = 4;
+    tiff.compression = 5;  // LZW
+    tiff.rows_per_strip = kSide;
+    tiff.samples = [](std::uint32_t x, std::uint32_t y) {
+      return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(x * 31),
+                                          static_cast<std::uint16_t>(y * 29), 9000, 65535};
+    };
+    WriteAll(dir_ / "strip.tif", EncodeTiff(tiff));
+    ::_exit(0);
+  }
+  int made = 0;
+  ASSERT_EQ(::waitpid(maker, &made, 0), maker);
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << made;
+  const ShellRun run = Shell(dir_,
+                             "\"$T\" --stats strip.tif > /dev/null && exec python3 -c 'import "
+                             "resource; print(resource.getrusage(resource.RUSAGE_CHILDREN)."
+                             "ru_maxrss)'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long peak_kb = std::atol(run.out.c_str());
+  ASSERT_GT(peak_kb, 0) << run.out;
+  // 8 bytes a pixel, and 8 MiB for the program itself.
+  EXPECT_LT(peak_kb, static_cast<long>(8 * kSide * kSide / 1024 + 8 * 1024))
+      << "peak " << peak_kb / 1024 << " MiB";
 }
 
 struct OwnDescriptorCase {

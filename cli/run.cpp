@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "cli/stats.h"
 #include "core/char_map.h"
 #include "core/convert.h"
+#include "core/memory_budget.h"
 #include "core/output_buffer.h"
 #include "core/work_queue.h"
 #include "platform/output_path.h"
@@ -115,6 +117,16 @@ struct FileFailure {
   std::string line;
 };
 
+// What the whole-picture buffers of the files converted at once may take
+// together: one picture's worst case, 8 bytes a pixel at the pixel bound,
+// and 64 MiB more. However many files run at once, and however many threads
+// they run on, they share it (core/memory_budget.h).
+std::uint64_t PictureMemoryOf(const Options& options) {
+  constexpr std::uint64_t kMore = std::uint64_t{64} << 20;
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  return options.max_pixels > (kMost - kMore) / 8 ? kMost : 8 * options.max_pixels + kMore;
+}
+
 // Transparency is composited over the paper's colour, so that it comes out
 // blank: white, or black when the ramp is inverted.
 DecodeOptions DecodeOptionsOf(const Options& options) {
@@ -134,6 +146,7 @@ class Converter {
   explicit Converter(const Options& options)
       : options_(options),
         env_(LookEnvironment::OfThisProcess()),
+        picture_memory_(PictureMemoryOf(options)),
         map_(options.ramp, options.invert),
         progress_([](std::string_view text) { WriteError(text); }, &Seconds,
                   ShowProgress(options)) {}
@@ -523,6 +536,8 @@ class Converter {
     const std::string name = from_stdin ? std::string(kStandardInputTitle) : file;
     const bool to_stdout = !options_.stats && !target;
     Guard(name, [&] {
+      // Before the picture, so that its grants go back before the account.
+      MemoryBudget::Account memory(picture_memory_);
       const std::unique_ptr<ByteSource> source =
           from_stdin ? OpenStandardInput() : OpenInputFile(file);
       if (target && output_descriptor_) {
@@ -541,6 +556,7 @@ class Converter {
       // whether it shrinks or not.
       std::optional<PictureLook> look;
       DecodeOptions decode = DecodeOptionsOf(options_);
+      decode.memory = &memory;
       if (!options_.exact_scale) {
         decode.scaled_size = [&](PictureSize shown) {
           look = LookOf(shown, options_, env_, to_stdout, style);
@@ -635,6 +651,7 @@ class Converter {
 
   const Options& options_;
   LookEnvironment env_;
+  MemoryBudget picture_memory_;  // shared by the files converted at once
   CharMap map_;
   Progress progress_;
   std::size_t buffer_bytes_ = kMaxBufferBytes;  // per buffer of one file
