@@ -9,7 +9,9 @@ constexpr const char kGeneratedNote[] =
     "# edit the options in cli/options.cpp, not this file.\n";
 
 bool IsPathValue(const OptionEntry& option) {
-  return option.takes_value && option.value_name == kPathValueName;
+  // A folder's name completes as files do: folders are among them.
+  return option.takes_value &&
+         (option.value_name == kPathValueName || option.value_name == kFolderValueName);
 }
 
 // "-w", "--width": every spelling of the option on a command line.
@@ -63,23 +65,71 @@ std::string ZshArgumentText(std::string_view text) {
   return escaped;
 }
 
+// An option that takes only a few words: --color=WHEN, --color-mode MODE.
+bool HasChoices(const OptionEntry& option) {
+  return option.takes_value && !option.positional && !option.choices.empty();
+}
+
 std::string BashScript(const std::vector<OptionEntry>& table) {
   std::vector<std::string> all;
   std::vector<std::string> path_values;
+  std::vector<std::string> choice_values;  // given in the next word too
   std::vector<std::string> other_values;
+  std::string choices_cases;
   for (const OptionEntry& option : table) {
     if (option.positional) continue;
     const std::vector<std::string> spellings = Spellings(option);
     all.insert(all.end(), spellings.begin(), spellings.end());
+    if (HasChoices(option)) {
+      choices_cases += "    " + Join(spellings, "|") + ") echo " +
+                       PosixQuoted(Join(option.choices, " ")) + " ;;\n";
+    }
     if (!option.takes_value || option.value_optional) continue;
-    auto& values = IsPathValue(option) ? path_values : other_values;
+    auto& values = IsPathValue(option)  ? path_values
+                   : HasChoices(option) ? choice_values
+                                        : other_values;
     values.insert(values.end(), spellings.begin(), spellings.end());
   }
-  std::string script = std::string("# bash ") + kGeneratedNote +
-                       "_tessark() {\n"
-                       "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
-                       "  if ((COMP_CWORD > 0)); then prev=${COMP_WORDS[COMP_CWORD - 1]}; fi\n"
-                       "  case $prev in\n";
+  std::string script = std::string("# bash ") + kGeneratedNote;
+  if (!choices_cases.empty()) {
+    // The words that the option in $1 takes, or status 1.
+    script += "_tessark_choices() {\n"
+              "  case $1 in\n" +
+              choices_cases +
+              "    *) return 1 ;;\n"
+              "  esac\n"
+              "}\n";
+  }
+  script += "_tessark() {\n"
+            "  local cur=${COMP_WORDS[COMP_CWORD]} prev= choices=\n"
+            "  if ((COMP_CWORD > 0)); then prev=${COMP_WORDS[COMP_CWORD - 1]}; fi\n";
+  if (!choices_cases.empty()) {
+    // --color=WHEN: with "=" among COMP_WORDBREAKS (the default) bash hands
+    // over "--color" "=" "au"; without, one word "--color=au".
+    script +=
+        "  if [[ $cur == = ]] && choices=$(_tessark_choices \"$prev\"); then\n"
+        "    mapfile -t COMPREPLY < <(compgen -W \"$choices\" --)\n"
+        "    return 0\n"
+        "  fi\n"
+        "  if [[ $prev == = ]] && ((COMP_CWORD > 1)) &&\n"
+        "    choices=$(_tessark_choices \"${COMP_WORDS[COMP_CWORD - 2]}\"); then\n"
+        "    mapfile -t COMPREPLY < <(compgen -W \"$choices\" -- \"$cur\")\n"
+        "    return 0\n"
+        "  fi\n"
+        "  if [[ $cur == --*=* ]] && choices=$(_tessark_choices \"${cur%%=*}\"); then\n"
+        "    mapfile -t COMPREPLY < <(compgen -P \"${cur%%=*}=\" -W \"$choices\" -- \"${cur#*=}\")\n"
+        "    return 0\n"
+        "  fi\n";
+  }
+  script += "  case $prev in\n";
+  if (!choice_values.empty()) {
+    script += "    " + Join(choice_values, "|") +
+              ")\n"
+              "      mapfile -t COMPREPLY < <(compgen -W \"$(_tessark_choices \"$prev\")\" -- "
+              "\"$cur\")\n"
+              "      return 0\n"
+              "      ;;\n";
+  }
   if (!path_values.empty()) {
     script += "    " + Join(path_values, "|") +
               ")\n"
@@ -132,10 +182,22 @@ std::string ZshScript(const std::vector<OptionEntry>& table) {
       entry += option.value_optional ? "::" : ":";
       entry += ZshArgumentText(option.value_name.empty() ? "VALUE" : option.value_name);
       entry += ':';
-      entry += IsPathValue(option) ? "_files" : " ";
+      if (IsPathValue(option)) {
+        entry += "_files";
+      } else if (HasChoices(option)) {
+        entry += '(';
+        entry += ZshArgumentText(Join(option.choices, " "));
+        entry += ')';
+      } else {
+        entry += ' ';
+      }
     }
-    // An optional value is given only in the option's own word: --color=WHEN.
-    const std::string_view joined = option.value_optional ? "=-" : "";
+    // An optional value is given only in the option's own word: --color=WHEN;
+    // the words of one that must have a value, in its own word or the next:
+    // --colors=16 or --colors 16.
+    const std::string_view joined = option.value_optional ? "=-"
+                                    : HasChoices(option)  ? "="
+                                                          : "";
     if (spellings.size() == 1) {
       script += PosixQuoted(spellings.front() + std::string(joined) + entry);
     } else {
@@ -163,6 +225,12 @@ std::string FishScript(const std::vector<OptionEntry>& table) {
     for (const std::string& name : option.long_names) script += " -l " + name;
     if (option.takes_value && !option.value_optional) {
       script += IsPathValue(option) ? " -r -F" : " -x";
+    }
+    // Without -r the value is optional and joined (--color=auto), and the
+    // next word is still a file; -f: only the choices after the "=".
+    if (HasChoices(option)) {
+      if (option.value_optional) script += " -f";
+      script += " -a " + FishQuoted(Join(option.choices, " "));
     }
     script += " -d " + FishQuoted(option.description) + "\n";
   }

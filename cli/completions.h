@@ -18,8 +18,9 @@ enum class Shell { kBash, kZsh, kFish };
 std::optional<Shell> ShellNamed(std::string_view name);
 
 // The completion script for `shell`: option names after a dash, files for
-// FILE and for options whose value is a path, nothing offered for other
-// values. Installed as share/bash-completion/completions/tessark,
+// FILE and for options whose value is a path, an option's choices for one
+// that takes only a few words (--color=WHEN, --color-mode MODE), nothing
+// offered for other values. Installed as share/bash-completion/completions/tessark,
 // share/zsh/vendor-completions/_tessark, share/fish/vendor_completions.d/tessark.fish.
 std::string CompletionScript(Shell shell, const std::vector<OptionEntry>& table);
 

@@ -24,11 +24,23 @@ OptionEntry Entry(std::vector<std::string> short_names, std::vector<std::string>
   return entry;
 }
 
+// An option that takes one of a few words, its value optional (--tint=red)
+// or not (--shade dark).
+OptionEntry ChoiceEntry(std::vector<std::string> long_names, bool value_optional,
+                        std::vector<std::string> choices) {
+  OptionEntry entry = Entry({}, std::move(long_names), false, true, "W", "one of");
+  entry.value_optional = value_optional;
+  entry.choices = std::move(choices);
+  return entry;
+}
+
 std::vector<OptionEntry> AwkwardTable() {
   return {
       Entry({"q"}, {"quiet-file"}, false, true, kPathValueName, R"(it's [x]: a\b)"),
       Entry({}, {"count"}, false, true, "N", "how many"),
       Entry({"f"}, {"flag", "flagg"}, false, false, "", "a flag"),
+      ChoiceEntry({"tint", "tinge"}, true, {"red", "it's"}),
+      ChoiceEntry({"shade"}, false, {"dark", "light"}),
       Entry({}, {}, true, true, "FILE", ""),
   };
 }
@@ -41,17 +53,24 @@ TEST(CompletionScript, QuotesAndSortsEachKindOfOption) {
   const std::vector<Case> cases = {
       {Shell::kBash,
        {"    -q|--quiet-file)\n      compopt -o filenames", "    --count)\n      COMPREPLY=()",
-        "compgen -W '-q --quiet-file --count -f --flag --flagg' -- \"$cur\"",
+        "compgen -W '-q --quiet-file --count -f --flag --flagg --tint --tinge --shade' -- "
+        "\"$cur\"",
+        "    --tint|--tinge) echo 'red it'\\''s' ;;\n    --shade) echo 'dark light' ;;\n",
+        // Only the value that must be given may be the next word.
+        "    --shade)\n      mapfile -t COMPREPLY < <(compgen -W \"$(_tessark_choices",
         "complete -F _tessark tessark\n"}},
       {Shell::kZsh,
        {"#compdef tessark\n",
         R"('(-q --quiet-file)'{-q,--quiet-file}'[it'\''s \[x\]\: a\\b]:PATH:_files')",
         "'--count[how many]:N: '", "'(-f --flag --flagg)'{-f,--flag,--flagg}'[a flag]'",
-        "'*:FILE:_files'"}},
+        R"('(--tint --tinge)'{--tint,--tinge}'=-[one of]::W:(red it'\''s)')",
+        "'--shade=[one of]:W:(dark light)'", "'*:FILE:_files'"}},
       {Shell::kFish,
        {R"(complete -c tessark -s q -l quiet-file -r -F -d 'it\'s [x]: a\\b')",
         "complete -c tessark -l count -x -d 'how many'\n",
-        "complete -c tessark -s f -l flag -l flagg -d 'a flag'\n"}},
+        "complete -c tessark -s f -l flag -l flagg -d 'a flag'\n",
+        R"(complete -c tessark -l tint -l tinge -f -a 'red it\'s' -d 'one of')",
+        "complete -c tessark -l shade -x -a 'dark light' -d 'one of'\n"}},
   };
   for (const Case& c : cases) {
     const std::string script = CompletionScript(c.shell, AwkwardTable());

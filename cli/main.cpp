@@ -1,10 +1,13 @@
-// tessark: bitmaps to character pictures on the command line.
+// tessark: pictures to character pictures on the command line.
 #include "cli/options.h"
 #include "cli/run.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so that nothing takes a closed stream's
+  // number (platform/console.h).
+  tessark::OpenClosedStandardStreams();
   const tessark::CommandLine command = tessark::ParseCommandLine(argc, argv);
   if (!command.run) {
     try {

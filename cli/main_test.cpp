@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,8 @@ TEST_F(ToolTest, StandardInputOnATerminalIsAUsageError) {
 
 // Inputs that would write one output: every one after the first is refused
 // before anything converts, and the others convert.
+// Each later input is refused as it is reached, naming the earlier one; where
+// the two differ in their extensions alone, the refusal says how to keep both.
 TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
   WriteAll(dir_ / "a.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
   fs::create_directory(dir_ / "sub");
@@ -458,8 +461,14 @@ TEST_F(ToolTest, InputsSharingAnOutputAreRefusedBeforeAnyConversion) {
 #endif
   const ToolRun run = RunTool(dir_, args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tessark: " + args[1] + ": same output as a.bmp\n" + "tessark: " + args[2] +
-                         ": same output as a.bmp\n");
+#ifdef _WIN32
+  const std::string first = "tessark: A.BMP: same output as a.bmp\n";
+#else
+  const std::string first =
+      "tessark: a.BMP: same output as a.bmp (a.txt); --keep-extension keeps both (a.BMP.txt, "
+      "a.bmp.txt)\n";
+#endif
+  EXPECT_EQ(run.err, first + "tessark: " + args[2] + ": same output as a.bmp\n");
   EXPECT_EQ(ReadAll(dir_ / "a.txt"), "  \r\n");
   EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
   EXPECT_EQ(Listing(), listing);
@@ -513,12 +522,22 @@ TEST_F(ToolTest, APipeIsReadOnlyAsFarAsNeededWithMemoryBounded) {
   EXPECT_EQ(big.out.rfind("standard input: 6000 x 6000 characters, 36012000 bytes of output\n", 0),
             0u)
       << big.out;
+  // Not under AddressSanitizer, whose shadow memory and quarantine of freed
+  // blocks count too (clang says so by __has_feature, not by the macro).
+  bool under_asan = false;
 #if defined(__SANITIZE_ADDRESS__)
-  std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
-            << big.peak_kb << " KB)\n";
-#else
-  EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+  under_asan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  under_asan = true;
 #endif
+#endif
+  if (under_asan) {
+    std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
+              << big.peak_kb << " KB)\n";
+  } else {
+    EXPECT_LT(big.peak_kb, 64 * 1024) << "peak resident memory in KB";
+  }
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
 }
 #endif
@@ -709,12 +728,18 @@ TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
 
 TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
   WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
+  // A folder given is walked: its broken picture fails like the others.
   fs::create_directory(dir_ / "folder.bmp");
+  WriteAll(dir_ / "folder.bmp" / "inner.bmp", CutBmp(WriteBmp24(Fixture()), 60));
   WriteAll(dir_ / "cut.bmp", CutBmp(WriteBmp24(Fixture()), 60));
   const std::string expected =
       "tessark: missing.bmp: no such file or directory\n"
       "tessark: notes.bmp: not a picture file\n"
-      "tessark: folder.bmp: is a directory\n"
+#ifdef _WIN32
+      "tessark: folder.bmp\\inner.bmp: truncated pixel data at row 1\n"
+#else
+      "tessark: folder.bmp/inner.bmp: truncated pixel data at row 1\n"
+#endif
       "tessark: cut.bmp: truncated pixel data at row 1\n";
   // One file at a time reports in the files' order; several at once (the
   // default, and more jobs than files) each line whole, in any order.
@@ -736,6 +761,42 @@ TEST_F(ToolTest, SeveralFilesWithBadOnesReportEachAndConvertTheRest) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"cut.bmp", "folder.bmp", "notes.bmp", "pic.bmp",
                                                    "pic.txt"}));
   }
+}
+
+// The end of a batch's line with its time as T: "..., in T s".
+std::string WithoutTime(const std::string& err) {
+  return std::regex_replace(err, std::regex(", in [0-9]+\\.[0-9][0-9] s\n"), ", in T s\n");
+}
+
+// -v names each text file written, in the order written, among the
+// failures; text to standard output and --stats write no file to name.
+TEST_F(ToolTest, VerboseNamesEachTextFileWritten) {
+  WriteAll(dir_ / "a.b.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  WriteAll(dir_ / "notes.bmp", std::string("just some text, not a picture\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-v", "pic.bmp"}, 0, "tessark: wrote pic.txt\n"},
+      {{"--verbose", "-j", "1", "pic.bmp", "notes.bmp", "a.b.bmp"},
+       1,
+       "tessark: wrote pic.txt\ntessark: notes.bmp: not a picture file\ntessark: wrote a.b.txt\n"
+       "tessark: 2 converted, 0 skipped (not pictures), 1 failed, in T s\n"},
+      {{"-v", "-o", "other.txt", "pic.bmp"}, 0, "tessark: wrote other.txt\n"},
+      {{"-v", "--html", "pic.bmp"}, 0, "tessark: wrote pic.html\n"},
+      {{"-v", "-o", "-", "pic.bmp"}, 0, ""},
+      {{"-v", "-s", "pic.bmp"}, 0, ""},
+      {{"pic.bmp"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(WithoutTime(run.err), c.err);
+  }
+  EXPECT_EQ(ReadAll(dir_ / "other.txt"), kFixtureText);
 }
 
 // A picture of several bands (its rows take more than 1 MiB in the file,
@@ -902,9 +963,9 @@ TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
   const Case cases[] = {
       {{"--stats", "-w", "100", "upright.jpg"}, "upright.jpg: 100 x 38 characters"},
       {{"--stats", "-w", "100", "turned.jpg"}, "turned.jpg: 100 x 67 characters"},
-      // Two pixel rows a line: the size in pixels.
+      // Two pixel rows to each of its 67 lines: the size in pixels.
       {{"--stats", "-w", "100", "-c", "--color-mode=blocks", "turned.jpg"},
-       "turned.jpg: 100 x 133 characters"},
+       "turned.jpg: 100 x 134 characters"},
       {{"--stats", "upright.jpg"}, "upright.jpg: 16320 x 12240 characters"},
   };
   for (const Case& c : cases) {
@@ -1212,6 +1273,257 @@ TEST_F(ToolTest, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(version.out.rfind("tessark ", 0), 0u);
   EXPECT_EQ(Listing(), std::vector<std::string>{"pic.bmp"});
 }
+
+#ifndef _WIN32
+// Every .txt file under the folder, relative to it, sorted.
+std::vector<std::string> TextsUnder(const fs::path& dir) {
+  std::vector<std::string> texts;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->is_regular_file() && it->path().extension() == ".txt" &&
+        it->path().filename() != "notes.txt") {
+      texts.push_back(fs::relative(it->path(), dir).string());
+    }
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// A tree with pictures, a text file, a name with spaces and non-ASCII
+// letters, a subfolder, a link to it and a link back up (a loop), walked
+// with and without --recursive, --follow-links and --output-dir; a folder's
+// files that are no pictures are skipped, but one named is refused.
+TEST_F(ToolTest, FoldersAreWalkedToldByContent) {
+  const fs::path photos = dir_ / "photos";
+  fs::create_directories(photos / "sub");
+  WriteAll(photos / "a.bmp", WriteBmp24(Fixture()));
+  WriteAll(photos / "b c \xC3\xA9.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  WriteAll(photos / "notes.txt", std::string("a text, no picture\n"));
+  WriteAll(photos / "sub" / "d.bmp", WriteBmp24(Fixture()));
+  fs::create_directory_symlink("sub", photos / "link-sub");
+  fs::create_directory_symlink("..", photos / "sub" / "loop");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> texts;  // under the test's folder
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"photos"}, 0, {"photos/a.txt", "photos/b c \xC3\xA9.txt"}, ""},
+      {{"photos/"}, 0, {"photos/a.txt", "photos/b c \xC3\xA9.txt"}, ""},
+      {{"-R", "photos"}, 0, {"photos/a.txt", "photos/b c \xC3\xA9.txt", "photos/sub/d.txt"}, ""},
+      {{"-v", "-j", "1", "--recursive", "photos"},
+       0,
+       {"photos/a.txt", "photos/b c \xC3\xA9.txt", "photos/sub/d.txt"},
+       "tessark: wrote photos/a.txt\ntessark: wrote photos/b c \xC3\xA9.txt\n"
+       "tessark: wrote photos/sub/d.txt\ntessark: 3 converted, 1 skipped (not pictures), 0 failed, "
+       "2 links to folders not followed, in T s\n"},
+      // Through the link to sub first (names in byte order): sub's own name
+      // for the same text then comes second; the loop is never entered.
+      {{"-R", "-L", "-j", "1", "photos"},
+       1,
+       {"photos/a.txt", "photos/b c \xC3\xA9.txt", "photos/sub/d.txt"},
+       "tessark: photos/sub/d.bmp: same output as photos/link-sub/d.bmp\n"},
+      {{"-R", "-O", "out", "photos"}, 0, {"out/a.txt", "out/b c \xC3\xA9.txt", "out/sub/d.txt"}, ""},
+      {{"-O", "out/deeper", "photos/sub/d.bmp", "photos"},
+       0,
+       {"out/deeper/a.txt", "out/deeper/b c \xC3\xA9.txt", "out/deeper/d.txt"},
+       ""},
+      {{"-O", "out", "--keep-extension", "photos"},
+       0,
+       {"out/a.bmp.txt", "out/b c \xC3\xA9.bmp.txt"},
+       ""},
+      {{"photos/notes.txt"}, 1, {}, "tessark: photos/notes.txt: not a picture file\n"},
+      {{"-o", "x.txt", "photos"},
+       2,
+       {},
+       "tessark: -o names one output, but photos is a folder\n"
+       "Run 'tessark --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(WithoutTime(run.err), c.err);
+    // Links are not followed in the listing: photos/link-sub/d.txt, when
+    // written, is photos/sub/d.txt.
+    const std::vector<std::string> found = TextsUnder(dir_);
+    EXPECT_EQ(found, c.texts);
+    if (!found.empty() && found.front().ends_with("a.txt")) {
+      EXPECT_EQ(ReadAll(dir_ / found.front()), kFixtureText);
+    }
+    for (const std::string& text : found) fs::remove(dir_ / text);
+    fs::remove_all(dir_ / "out");
+  }
+}
+
+// Two pictures of one output: the later is refused, naming the earlier and
+// how to keep both; with --keep-extension both convert.
+TEST_F(ToolTest, ACollisionSaysHowToKeepBoth) {
+  WriteAll(dir_ / "a.gif.bmp", WriteBmp24(Fixture()));
+  fs::rename(dir_ / "a.gif.bmp", dir_ / "a.gif");  // a BMP named .gif: told by content
+  WriteAll(dir_ / "a.png", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  const ToolRun run = RunTool(dir_, {"a.gif", "a.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tessark: a.png: same output as a.gif (a.txt); --keep-extension keeps both "
+            "(a.png.txt, a.gif.txt)\n");
+  EXPECT_EQ(ReadAll(dir_ / "a.txt"), kFixtureText);
+  const ToolRun both = RunTool(dir_, {"--keep-extension", "a.gif", "a.png"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(ReadAll(dir_ / "a.gif.txt"), kFixtureText);
+  EXPECT_EQ(ReadAll(dir_ / "a.png.txt"), "  \r\n");
+}
+
+// Lists of names, a line each (CR LF too, empty lines skipped) or NUL
+// separated, from a file or a pipe, alongside names on the command line.
+TEST_F(ToolTest, FilesFromAListOfNames) {
+  fs::create_directory(dir_ / "sub dir");
+  WriteAll(dir_ / "sub dir" / "x y.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  WriteAll(dir_ / "lines.list", std::string("pic.bmp\r\n\nsub dir/x y.bmp\n"));
+  WriteAll(dir_ / "nul.list", std::string("pic.bmp\0sub dir/x y.bmp\0", 24));
+  WriteAll(dir_ / "unended.list", std::string("pic.bmp\nsub dir/x y.bmp"));
+  struct Case {
+    std::vector<std::string> args;
+    Input input;
+    std::string stdin_file;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--files-from", "lines.list"}, Input::kNone, "", 0, ""},
+      {{"--files-from", "unended.list"}, Input::kNone, "", 0, ""},
+      {{"-0", "--files-from", "nul.list"}, Input::kNone, "", 0, ""},
+      {{"--null", "--files-from", "-"}, Input::kFile, "nul.list", 0, ""},
+      {{"--files-from", "-"}, Input::kFile, "lines.list", 0, ""},
+      {{"--files-from", "missing.list", "pic.bmp"},
+       Input::kNone,
+       "",
+       1,
+       "tessark: missing.list: no such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    fs::remove(dir_ / "pic.txt");
+    fs::remove(dir_ / "sub dir" / "x y.txt");
+    const ToolRun run = RunTool(dir_, c.args, c.input, c.stdin_file.empty() ? fs::path() : dir_ / c.stdin_file);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadAll(dir_ / "pic.txt"), kFixtureText);
+    if (c.status == 0) {
+      EXPECT_EQ(ReadAll(dir_ / "sub dir" / "x y.txt"), "  \r\n");
+    }
+  }
+  // An output whose link leads to a picture, which a list may name later,
+  // is left alone; the picture then converts as it is reached.
+  fs::remove(dir_ / "pic.txt");
+  WriteAll(dir_ / "b.bmp", WriteBmp24(MemoryRaster(2, 1, {255, 255, 255})));
+  fs::create_symlink("b.bmp", dir_ / "pic.txt");
+  WriteAll(dir_ / "linked.list", std::string("pic.bmp\nb.bmp\n"));
+  const ToolRun linked = RunTool(dir_, {"-j", "1", "--files-from", "linked.list"});
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_EQ(linked.err, "tessark: pic.bmp: the output pic.txt is the picture b.bmp; not converted\n");
+  EXPECT_EQ(ReadAll(dir_ / "b.txt"), "  \r\n");
+  fs::remove(dir_ / "pic.txt");
+
+  // -0 belongs to a list.
+  const ToolRun usage = RunTool(dir_, {"-0", "pic.bmp"});
+  EXPECT_EQ(usage.status, 2);
+  // In a list, "-" names a file, not standard input.
+  WriteAll(dir_ / "-", WriteBmp24(Fixture()));
+  WriteAll(dir_ / "dash.list", std::string("-\n"));
+  const ToolRun dash = RunTool(dir_, {"--files-from", "dash.list"}, Input::kPipe);
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(ReadAll(dir_ / "-.txt"), kFixtureText);
+}
+
+// The tool with standard error on a pseudo-terminal: what it showed there.
+std::string ErrorOnATerminal(const fs::path& dir, const std::vector<std::string>& args,
+                             int* status) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return "no pty";
+  const std::string tool = ToolPath().string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(tool.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int end = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (end < 0 || null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(end, 2);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO once the child's end is closed
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  ::close(terminal);
+  *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  // The terminal turns each LF into CR LF.
+  return std::regex_replace(shown, std::regex("\r\n"), "\n");
+}
+
+// The end of a batch's line appears on a terminal, and not in a file (the
+// batch of FoldersAreWalkedToldByContent with -v aside): scripts see what
+// they saw before.
+TEST_F(ToolTest, TheEndOfABatchIsSaidOnATerminalOnly) {
+  WriteAll(dir_ / "notes.txt", std::string("no picture\n"));
+  fs::create_directory(dir_ / "more");
+  WriteAll(dir_ / "more" / "b.bmp", WriteBmp24(Fixture()));
+  WriteAll(dir_ / "more" / "c.txt", std::string("no picture either\n"));
+  int status = -1;
+  const std::string shown = ErrorOnATerminal(dir_, {"pic.bmp", "more", "notes.txt"}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(WithoutTime(shown),
+            "tessark: notes.txt: not a picture file\n"
+            "tessark: 2 converted, 1 skipped (not pictures), 1 failed, in T s\n");
+  const ToolRun in_a_file = RunTool(dir_, {"pic.bmp", "more", "notes.txt"});
+  EXPECT_EQ(in_a_file.err, "tessark: notes.txt: not a picture file\n");
+  // One file named is no batch.
+  EXPECT_EQ(ErrorOnATerminal(dir_, {"pic.bmp"}, &status), "");
+}
+#endif
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+// 100,000 small pictures named in a list read from a pipe: all convert, and
+// the peak memory stays that of a chunk of names and of the claims, not of
+// the batch read whole.
+TEST_F(ToolTest, AHundredThousandNamesFromAList) {
+  constexpr int kFiles = 100'000;
+  const auto picture = WriteBmp24(MemoryRaster(2, 1, {255, 255, 255}));
+  std::string list;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string folder = "f" + std::to_string(i / 1000);
+    if (i % 1000 == 0) fs::create_directory(dir_ / folder);
+    const std::string name = folder + "/p" + std::to_string(i) + ".bmp";
+    WriteAll(dir_ / name, picture);
+    list += name;
+    list += '\0';
+  }
+  WriteAll(dir_ / "all.list", list);
+  const ToolRun run = RunTool(dir_, {"-0", "--files-from", "-", "-v"}, Input::kFile,
+                              dir_ / "all.list");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), kFiles + 1);
+  EXPECT_NE(WithoutTime(run.err).find("tessark: 100000 converted, 0 skipped (not pictures), 0 failed, in T s\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadAll(dir_ / "f99" / "p99999.txt"), "  \r\n");
+  EXPECT_EQ(ReadAll(dir_ / "f0" / "p0.txt"), "  \r\n");
+  std::printf("peak RSS converting %d files from a list: %ld kB\n", kFiles, run.peak_kb);
+  EXPECT_GT(run.peak_kb, 0);
+  EXPECT_LT(run.peak_kb, 48 * 1024);
+}
+#endif
 
 }  // namespace
 }  // namespace tessark

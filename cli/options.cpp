@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/char_map.h"
+#include "core/measured_ramp.h"
 
 #ifndef TESSARK_VERSION
 #define TESSARK_VERSION "0"
@@ -37,15 +38,21 @@ constexpr const char kDescription[] =
 #endif
 
 constexpr const char kFooter[] =
-    R"(Each FILE.bmp becomes FILE.txt beside it (a.b.bmp gives a.b.txt), replacing
-an existing one only once the new text is complete. By default the text is
+    R"(Each picture becomes a text file beside it, named up to its last dot
+(cat.bmp gives cat.txt, a.b.bmp gives a.b.txt), replacing an existing one
+only once the new text is complete. By default the text is
 one character per pixel from the ramp "#M@HX$%+/;:=-,. " (dark to light),
 with CR LF line ends and no header. Text to a terminal with no size given
 fits the terminal's window instead (--no-fit: one character per pixel).
 
 Examples:
   tessark cat.bmp                       write cat.txt
-  tessark *.bmp                         convert every bitmap here
+  tessark *.bmp                         convert every BMP picture here
+  tessark -R -O texts photos            every picture in photos and below, the
+                                        texts in texts/ (photos/a/b.jpg gives
+                                        texts/a/b.txt)
+  find . -name '*.jpg' -print0 | tessark -0 --files-from -
+                                        a batch of any size
   tessark -o - cat.bmp | less           show the text
   tessark -o - cat.bmp                  fit the terminal (text to a terminal
                                         fits its window unless --no-fit)
@@ -116,9 +123,16 @@ CLI::Validator NumberIn(T low, T high) {
 const std::map<std::string, ColorWhen> kColorWhens = {
     {"never", ColorWhen::kNever}, {"auto", ColorWhen::kAuto}, {"always", ColorWhen::kAlways}};
 const std::map<std::string, ColorMode> kColorModes = {
-    {"chars", ColorMode::kChars}, {"cells", ColorMode::kCells}, {"blocks", ColorMode::kBlocks}};
+    {"chars", ColorMode::kChars},
+    {"cells", ColorMode::kCells},
+    {"blocks", ColorMode::kBlocks},
+    {"symbols", ColorMode::kSymbols}};
+const std::map<std::string, SymbolSets> kSymbolSetNames = {
+    {"halves", kSymbolHalves}, {"quadrants", kSymbolQuadrants}, {"shades", kSymbolShades}};
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
+const std::map<std::string, Background> kBackgrounds = {
+    {"auto", Background::kAuto}, {"dark", Background::kDark}, {"light", Background::kLight}};
 
 // The long options whose value may be left out, and the value that a bare
 // one means: --color means --color=always. The parser would take the word
@@ -126,6 +140,25 @@ const std::map<std::string, ColorDepth> kColorDepths = {
 // bare form is spelled out before parsing, up to a "--". The short -c is a
 // flag of its own, so that it combines with others (-ic).
 const std::map<std::string, std::string> kBareValues = {{"color", "always"}, {"colour", "always"}};
+
+// The values an option takes, when it takes only a few words, for the shell
+// completions: the spellings above, by the option's long names.
+template <typename T>
+std::vector<std::string> KeysOf(const std::map<std::string, T>& spellings) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : spellings) keys.push_back(key);
+  return keys;
+}
+
+std::vector<std::string> ChoicesOf(const std::vector<std::string>& long_names) {
+  for (const std::string& name : long_names) {
+    if (name == "color" || name == "colour") return KeysOf(kColorWhens);
+    if (name == "color-mode" || name == "colour-mode") return KeysOf(kColorModes);
+    if (name == "colors" || name == "colours") return KeysOf(kColorDepths);
+    if (name == "background") return KeysOf(kBackgrounds);
+  }
+  return {};
+}
 
 std::vector<std::string> SpellOutBareValues(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -146,8 +179,7 @@ std::string CheckRamp(const std::string& ramp) {
 }
 
 // What makes no sense together, or an empty string.
-std::string CheckCombination(const Options& o, bool aspect_given, bool color_look_given,
-                             bool color_given) {
+std::string CheckCombination(const Options& o, bool aspect_given) {
   // Text to standard output may fit a terminal, where the aspect counts.
   const bool to_stdout = !o.stats && (o.output ? *o.output == kStandardStreamName
                                                : std::find(o.files.begin(), o.files.end(),
@@ -159,12 +191,21 @@ std::string CheckCombination(const Options& o, bool aspect_given, bool color_loo
     return "--aspect has no use when both --width and --height are given";
   }
   if (o.fit && o.no_fit) return "--fit and --no-fit ask for opposite things";
-  if (color_look_given && !color_given) {
-    return "--color-mode and --colors choose how colour looks: add --color";
-  }
   if (o.stats && o.output) return "--stats writes no output, so -o has no use with it";
   if (o.output && o.files.size() > 1) {
     return "-o names one output, but " + std::to_string(o.files.size()) + " files were given";
+  }
+  if (o.output && o.files_from) return "-o names one output, but --files-from names many";
+  if (o.output && o.output_dir) return "-o and --output-dir both say where the text goes";
+  if (o.stats && o.output_dir) return "--stats writes no output, so --output-dir has no use with it";
+  if (o.null_separated && !o.files_from) return "-0 reads the list of --files-from: add it";
+  if (o.files_from && o.files_from->empty()) {
+    return "--files-from needs a file name (or - for standard input)";
+  }
+  if (o.output_dir && o.output_dir->empty()) return "--output-dir needs a folder's name";
+  if (o.files_from && *o.files_from == kStandardStreamName &&
+      std::find(o.files.begin(), o.files.end(), kStandardStreamName) != o.files.end()) {
+    return "standard input (-) can be read only once";
   }
   if (o.output && o.output->empty()) return "-o needs a file name (or - for standard output)";
   if (std::count(o.files.begin(), o.files.end(), kStandardStreamName) > 1) {
@@ -199,6 +240,11 @@ struct Declared {
   CLI::Option* mode_option = nullptr;
   CLI::Option* depth_option = nullptr;
   CLI::Option* gamma_option = nullptr;
+  CLI::Option* ramp_option = nullptr;
+  bool measured_ramp = false;
+  std::string background;  // as given, empty if not
+  std::string symbols;     // as given
+  CLI::Option* symbols_option = nullptr;
 };
 
 // The whole command line, declared on `app` and bound to `o` and `d`: the
@@ -229,10 +275,23 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
           ->check(NumberIn(0.1, 10.0));
   app.add_flag("-i,--invert", o.invert,
                "Light text on a dark background: dark pixels get the "
-               "lightest character");
-  app.add_option("-r,--ramp", o.ramp,
-                 "Characters from darkest to lightest (2 or more, printable ASCII)")
-      ->type_name("CHARS");
+               "lightest character (--background=dark)");
+  app.add_option("--background", d.background,
+                 "The terminal's background that plain text and coloured characters are drawn "
+                 "for: auto (ask the terminal, when the text goes to one; else COLORFGBG; else "
+                 "dark; light for a file or a pipe), dark or light")
+      ->type_name("BG")
+      ->check(CLI::IsMember(kBackgrounds));
+  d.ramp_option = app.add_option("-r,--ramp", o.ramp,
+                                 "Characters from darkest to lightest (2 or more, printable "
+                                 "ASCII)")
+                      ->type_name("CHARS");
+  app.add_flag("--shape", o.shape,
+               "Each character chosen among all printable ASCII for what its shape draws "
+               "(2 x 4 pixels a cell, against the blurred picture); plain text or --color-mode=chars");
+  app.add_flag("--measured-ramp", d.measured_ramp,
+               "The ramp measured in DejaVu Sans Mono: 16 steps evenly spaced in ink, each "
+               "the glyph that blurs flattest");
   app.add_flag("--lf", o.lf, "End lines with LF instead of CR LF");
   app.add_option("--color,--colour", d.color_when,
                  "Colour: always (the same as a bare --color or -c), auto (when the text goes to "
@@ -243,9 +302,15 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
   d.mode_option =
       app.add_option("--color-mode", d.color_mode,
                      "chars: coloured characters (default); cells: coloured cells with a "
-                     "character in contrast; blocks: half blocks, two pixel rows a line")
+                     "character in contrast; blocks: half blocks, two pixel rows a line; "
+                     "symbols: 2 x 4 pixels a cell, its glyph and colours chosen together")
           ->type_name("MODE")
           ->check(CLI::IsMember(kColorModes));
+  d.symbols_option =
+      app.add_option("--symbols", d.symbols,
+                     "The glyphs of --color-mode=symbols, besides the space: halves, quadrants "
+                     "and shades, comma-separated (default all three)")
+          ->type_name("SETS");
   d.depth_option =
       app.add_option("--colors,--colours", d.color_depth,
                      "16, 256 or 24bit (default: 24bit where COLORTERM is truecolor or 24bit, "
@@ -277,6 +342,25 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                      std::to_string(kToolMaxPixels) + ")")
       ->type_name("N")
       ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("-v,--verbose", o.verbose,
+               "Say on standard error what was written: a line for each text file, and at the "
+               "end of a batch what it did (as on a terminal)");
+  app.add_flag("-R,--recursive", o.recursive,
+               "Convert the pictures in the subfolders of a folder given too");
+  app.add_flag("-L,--follow-links", o.follow_links,
+               "Enter symbolic links to folders in a folder's walk (never into a loop)");
+  app.add_option("-O,--output-dir", o.output_dir,
+                 "Write the texts into DIR (created), mirroring the folders below each FILE")
+      ->type_name(kFolderValueName);
+  app.add_flag("--keep-extension", o.keep_extension,
+               "Name each text after the whole file name: a.png gives a.png.txt, so that a.png "
+               "and a.gif keep a text each");
+  app.add_option("--files-from", o.files_from,
+                 "Convert the files named in PATH too, one a line (- reads standard input), as "
+                 "the list is read")
+      ->type_name(kPathValueName);
+  app.add_flag("-0,--null", o.null_separated,
+               "The names of --files-from end with NUL, as find -print0 writes them");
   app.add_flag("--no-orient", o.no_orient,
                "Keep the stored order of the rows, even where the picture's EXIF orientation "
                "says it was taken turned");
@@ -309,6 +393,7 @@ std::vector<OptionEntry> OptionTable() {
       entry.value_optional =
           std::any_of(entry.long_names.begin(), entry.long_names.end(),
                       [](const std::string& name) { return kBareValues.contains(name); });
+      entry.choices = ChoicesOf(entry.long_names);
     }
     entry.description = option->get_description();
     table.push_back(std::move(entry));
@@ -345,7 +430,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (const std::string& extra : app.remaining()) {
     if (extra != "--") return UsageError("unknown option " + extra);
   }
-  if (o.files.empty()) return UsageError("FILE is required");
+  if (o.files.empty() && !o.files_from) return UsageError("FILE is required");
   if (d.gamma_option->count() > 0 && !(o.tone.gamma >= 0.1 && o.tone.gamma <= 10.0)) {
     return UsageError("--gamma: " + d.gamma_option->as<std::string>() +
                       " is not a number from 0.1 to 10");
@@ -354,17 +439,56 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return UsageError("-c and --color=" + d.color_when + " ask for different things");
   }
   if (d.color_flag) d.color_when = "always";
-  if (!d.color_when.empty()) o.color = kColorWhens.at(d.color_when);
+  if (!d.color_when.empty()) {
+    o.color = kColorWhens.at(d.color_when);
+  } else if (d.mode_option->count() > 0 || d.depth_option->count() > 0) {
+    o.color = ColorWhen::kAlways;  // asking how colour looks asks for colour
+  }
   if (!d.color_mode.empty()) o.color_mode = kColorModes.at(d.color_mode);
   if (!d.color_depth.empty()) o.colors = kColorDepths.at(d.color_depth);
   if (d.width_option->count() > 0) o.scale.width = d.width;
   if (d.height_option->count() > 0) o.scale.height = d.height;
+  if (d.symbols_option->count() > 0) {
+    unsigned sets = 0;
+    std::stringstream list(d.symbols);
+    for (std::string name; std::getline(list, name, ',');) {
+      const auto found = kSymbolSetNames.find(name);
+      if (found == kSymbolSetNames.end()) {
+        return UsageError("--symbols: " + name + " is not halves, quadrants or shades");
+      }
+      sets |= found->second;
+    }
+    if (sets == 0) return UsageError("--symbols: name at least one of halves, quadrants, shades");
+    if (o.color_mode != ColorMode::kSymbols) {
+      return UsageError("--symbols chooses the glyphs of --color-mode=symbols");
+    }
+    o.symbol_sets = static_cast<SymbolSets>(sets);
+  }
+  if (!d.background.empty()) {
+    o.background = kBackgrounds.at(d.background);
+    if (o.invert && o.background != Background::kDark) {
+      return UsageError("-i and --background=" + d.background + " ask for different things");
+    }
+  }
+  if (o.invert) o.background = Background::kDark;
+  o.invert = o.background == Background::kDark;
+  if (o.shape) {
+    if (o.color != ColorWhen::kNever && o.color_mode != ColorMode::kChars) {
+      return UsageError("--shape draws plain text or coloured characters (--color-mode=chars)");
+    }
+    if (o.dither) return UsageError("--shape and --dither: the shape look places its own ink");
+    if (d.ramp_option->count() > 0 || d.measured_ramp) {
+      return UsageError("--shape chooses among all printable ASCII: no ramp with it");
+    }
+  }
+  if (d.measured_ramp) {
+    if (d.ramp_option->count() > 0) return UsageError("--measured-ramp and --ramp: choose one");
+    o.ramp = std::string(kMeasuredRamp);
+  }
   if (const std::string problem = CheckRamp(o.ramp); !problem.empty()) {
     return UsageError("--ramp: " + problem);
   }
-  if (const std::string problem = CheckCombination(
-          o, d.aspect_option->count() > 0,
-          d.mode_option->count() > 0 || d.depth_option->count() > 0, !d.color_when.empty());
+  if (const std::string problem = CheckCombination(o, d.aspect_option->count() > 0);
       !problem.empty()) {
     return UsageError(problem);
   }

@@ -48,15 +48,23 @@ inline constexpr const char kStandardStreamName[] = "-";
 // not "dumb" and NO_COLOR is unset or empty.
 enum class ColorWhen { kNever, kAuto, kAlways };
 
+// --background: the terminal's background, which plain text and coloured
+// characters are drawn for. kAuto asks the terminal, when the text goes to
+// it (look.h); a file or a pipe is drawn for light paper.
+enum class Background { kAuto, kDark, kLight };
+
 struct Options {
   std::vector<std::string> files;
   std::optional<std::string> output;  // "-" for standard output
   ScaleRequest scale;                 // no width and no height: one character per pixel
-  bool invert = false;
+  bool invert = false;  // light text on a dark background: -i or --background=dark
+  Background background = Background::kAuto;
   std::string ramp;  // darkest first
   bool lf = false;
   ColorWhen color = ColorWhen::kNever;
   ColorMode color_mode = ColorMode::kChars;
+  SymbolSets symbol_sets = kSymbolDefaultSets;  // --symbols
+  bool shape = false;                           // --shape
   std::optional<ColorDepth> colors;  // unset: from COLORTERM (24-bit in HTML)
   bool fit = false;                  // fit a box even where the output is no terminal
   bool no_fit = false;               // one character per pixel on a terminal too
@@ -68,6 +76,13 @@ struct Options {
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
   bool exact_scale = false;                      // decode whole before scaling, never shrunk
   unsigned jobs = 0;                             // files converted at once; 0: the default
+  bool verbose = false;                          // a line on standard error per file written
+  bool recursive = false;                        // a folder's subfolders too
+  bool follow_links = false;                     // links to folders entered in a walk
+  std::optional<std::string> output_dir;         // the texts go there, mirroring the folders
+  bool keep_extension = false;                   // a.png gives a.png.txt
+  std::optional<std::string> files_from;         // a list of names, "-" for standard input
+  bool null_separated = false;                   // the list's names end with NUL
 
   bool scaled() const { return scale.width.has_value() || scale.height.has_value(); }
 };
@@ -89,6 +104,8 @@ std::string VersionText();
 
 // The value name of the options that take a file's path (-o).
 inline constexpr const char kPathValueName[] = "PATH";
+// The value name of the options that take a folder's path (--output-dir).
+inline constexpr const char kFolderValueName[] = "DIR";
 
 // One entry of the command line's option table, as --help shows it.
 struct OptionEntry {
@@ -98,6 +115,7 @@ struct OptionEntry {
   bool takes_value = false;              // --width N, and every positional
   bool value_optional = false;           // --color or --color=WHEN, never --color WHEN
   std::string value_name;                // "N", kPathValueName, "FILE"; may be empty
+  std::vector<std::string> choices;      // the only values taken (--color-mode: blocks, ...)
   std::string description;
 };
 

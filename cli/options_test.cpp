@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "core/measured_ramp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,21 @@ TEST(ParseCommandLine, PlainFilesTakeTheDefaults) {
   EXPECT_FALSE(c.options.invert || c.options.lf || c.options.html || c.options.stats ||
                c.options.fit || c.options.no_fit || c.options.dither || c.options.tone.active());
   EXPECT_EQ(c.options.color, ColorWhen::kNever);
+}
+
+TEST(ParseCommandLine, TheMeasuredRampIsABuiltInChoiceOfItsOwn) {
+  const CommandLine c = Parse({"--measured-ramp", "cat.bmp"});
+  ASSERT_TRUE(c.run) << c.error;
+  EXPECT_EQ(c.options.ramp, kMeasuredRamp);
+  // Sixteen steps, darkest first, the last a blank: the shape the character
+  // map's vector paths take.
+  ASSERT_EQ(c.options.ramp.size(), 16u);
+  EXPECT_EQ(c.options.ramp.back(), ' ');
+  EXPECT_EQ(c.options.ramp.front(), '@');
+  // A ramp given as such stays a ramp of its own, even the measured one's text.
+  const CommandLine given = Parse({"--ramp", std::string(kMeasuredRamp), "cat.bmp"});
+  ASSERT_TRUE(given.run) << given.error;
+  EXPECT_EQ(given.options.ramp, kMeasuredRamp);
 }
 
 TEST(ParseCommandLine, ShortAndLongFormsOfEveryOption) {
@@ -72,6 +89,62 @@ TEST(ParseCommandLine, DashIsStandardInputAndDoubleDashEndsOptions) {
   EXPECT_FALSE(c.options.html);
 }
 
+// --background chooses; -i is --background=dark; auto by default.
+TEST(ParseCommandLine, TheBackgroundIsChosenOrLeftToTheTerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    Background background;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, Background::kAuto},
+      {{"--background=auto", "a.bmp"}, Background::kAuto},
+      {{"--background", "light", "a.bmp"}, Background::kLight},
+      {{"--background=dark", "a.bmp"}, Background::kDark},
+      {{"-i", "a.bmp"}, Background::kDark},
+      {{"-i", "--background=dark", "a.bmp"}, Background::kDark},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.run) << parsed.error;
+    EXPECT_EQ(parsed.options.background, c.background);
+    EXPECT_EQ(parsed.options.invert, c.background == Background::kDark);
+  }
+}
+
+// --color-mode and --colors ask for colour; only --color=never says no.
+TEST(ParseCommandLine, AColourLookTurnsColourOn) {
+  struct Case {
+    std::vector<std::string> args;
+    ColorWhen expected;
+  };
+  const Case cases[] = {
+      {{"--color-mode=blocks", "a.bmp"}, ColorWhen::kAlways},
+      {{"--colors=16", "a.bmp"}, ColorWhen::kAlways},
+      {{"--colors", "256", "--color-mode", "cells", "a.bmp"}, ColorWhen::kAlways},
+      {{"--color-mode=blocks", "--color=auto", "a.bmp"}, ColorWhen::kAuto},
+      {{"--color-mode=blocks", "--color=never", "a.bmp"}, ColorWhen::kNever},
+      {{"--colors=16", "--colour=never", "a.bmp"}, ColorWhen::kNever},
+      {{"a.bmp"}, ColorWhen::kNever},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const CommandLine parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.run) << parsed.error;
+    EXPECT_EQ(parsed.options.color, c.expected);
+  }
+  EXPECT_EQ(Parse({"--color-mode=blocks", "a.bmp"}).options.color_mode, ColorMode::kBlocks);
+  const CommandLine symbols = Parse({"--color-mode=symbols", "--symbols=quadrants,shades", "a.bmp"});
+  ASSERT_TRUE(symbols.run) << symbols.error;
+  EXPECT_EQ(symbols.options.color_mode, ColorMode::kSymbols);
+  EXPECT_EQ(symbols.options.symbol_sets, kSymbolQuadrants | kSymbolShades);
+  EXPECT_EQ(Parse({"--color-mode=symbols", "a.bmp"}).options.symbol_sets, kSymbolDefaultSets);
+}
+
 TEST(ParseCommandLine, HelpAndVersionPrintAndSucceed) {
   for (const char* flag : {"--help", "-h"}) {
     const CommandLine c = Parse({flag});
@@ -114,8 +187,6 @@ const UsageCase kUsageErrors[] = {
     {{"--colors", "7", "--color", "a.bmp"}, "--colors"},
     {{"--color=sometimes", "a.bmp"}, "--color"},
     {{"--color-mode=pixels", "--color", "a.bmp"}, "--color-mode"},
-    {{"--color-mode=blocks", "a.bmp"}, "add --color"},
-    {{"--colors=16", "a.bmp"}, "add --color"},
     {{"-c", "--color=never", "a.bmp"}, "different things"},
     {{"-w", "4", "-H", "4", "-a", "3", "a.bmp"}, "--aspect has no use"},
     {{"--stats", "-o", "x.txt", "a.bmp"}, "--stats writes no output"},
@@ -136,6 +207,17 @@ const UsageCase kUsageErrors[] = {
     {{"--ramp", "#", "a.bmp"}, "--ramp: a ramp needs at least two characters"},
     {{"--ramp", "ab\tc", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
     {{"--ramp", "a\xC3\xA9", "a.bmp"}, "--ramp: a ramp takes printable ASCII"},
+    {{"--measured-ramp", "--ramp", "ab", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
+    {{"-i", "--background=light", "a.bmp"}, "-i and --background=light ask for different things"},
+    {{"--background=grey", "a.bmp"}, "--background"},
+    {{"--color-mode=symbols", "--symbols=halves,dots", "a.bmp"},
+     "--symbols: dots is not halves, quadrants or shades"},
+    {{"--symbols=shades", "a.bmp"}, "--symbols chooses the glyphs of --color-mode=symbols"},
+    {{"--shape", "--color-mode=blocks", "a.bmp"}, "--shape draws plain text or coloured characters"},
+    {{"--shape", "--dither", "a.bmp"}, "--shape and --dither"},
+    {{"--shape", "--measured-ramp", "a.bmp"}, "--shape chooses among all printable ASCII"},
+    {{"--shape", "-r", "ab", "a.bmp"}, "--shape chooses among all printable ASCII"},
+    {{"-r", "ab", "--measured-ramp", "a.bmp"}, "--measured-ramp and --ramp: choose one"},
     {{"-w"}, "--width"},
 };
 
@@ -188,6 +270,37 @@ TEST(OptionTable, DescribesEachOptionAsTheParserReadsIt) {
   ASSERT_NE(positional, table.end());
   EXPECT_EQ(positional->value_name, "FILE");
   EXPECT_TRUE(positional->takes_value);
+}
+
+// The words the completions offer are exactly the ones the parser takes: each
+// of them parses, and the options without a few words of their own offer none.
+TEST(OptionTable, ChoicesAreTheValuesTheParserTakes) {
+  const std::vector<OptionEntry> table = OptionTable();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+      {"color", {"always", "auto", "never"}},
+      {"color-mode", {"blocks", "cells", "chars", "symbols"}},
+      {"colors", {"16", "24bit", "256"}},
+      {"background", {"auto", "dark", "light"}},
+  };
+  for (const auto& [name, choices] : expected) {
+    const OptionEntry* entry = Find(table, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->choices, choices) << name;
+    for (const std::string& choice : entry->choices) {
+      const std::string option = "--" + name + "=" + choice;
+      // --color-mode and --colors want colour on.
+      const std::string color = name == "color" || name == "background" ? "--lf" : "--color";
+      const CommandLine parsed = Parse({color, option, "cat.bmp"});
+      EXPECT_TRUE(parsed.run) << option << ": " << parsed.error;
+    }
+  }
+  for (const OptionEntry& entry : table) {
+    if (entry.long_names.empty() || entry.long_names.front().starts_with("colo") ||
+        entry.long_names.front() == "background") {
+      continue;
+    }
+    EXPECT_TRUE(entry.choices.empty()) << entry.long_names.front();
+  }
 }
 
 // One file per processor, however many there are, within what -j takes.

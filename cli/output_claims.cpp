@@ -46,4 +46,13 @@ std::vector<std::optional<std::size_t>> FindSharedOutputs(
   return shared;
 }
 
+bool NameOneFile(const std::string& a, const std::string& b) { return KeyOf(a) == KeyOf(b); }
+
+std::optional<std::string> OutputClaims::Claim(const std::string& output,
+                                               const std::string& input) {
+  const auto [at, fresh] = claimed_.emplace(KeyOf(output), input);
+  if (fresh) return std::nullopt;
+  return at->second;
+}
+
 }  // namespace tessark

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/printable_name.h"
+
 namespace tessark {
 
 Progress::Progress(std::function<void(std::string_view)> write, std::function<double()> now,
@@ -17,7 +19,7 @@ Progress::Progress(std::function<void(std::string_view)> write, std::function<do
 
 void Progress::StartFile(std::string_view name, std::size_t index, std::size_t count,
                          std::int32_t rows) {
-  name_ = name;
+  name_ = PrintableName(name);
   index_ = index;
   count_ = count;
   rows_ = rows;
@@ -34,8 +36,12 @@ void Progress::Show(std::int32_t rows_done) {
   if (t - start_ < delay_ || (last_ >= 0 && t - last_ < interval_)) return;
   last_ = t;
   const int percent = rows_ > 0 ? static_cast<int>(100LL * rows_done / rows_) : 100;
-  char counter[48] = "";
-  if (count_ > 1) std::snprintf(counter, sizeof counter, "[%zu/%zu] ", index_, count_);
+  char counter[96] = "";
+  if (count_ > 1 && failed_ > 0) {
+    std::snprintf(counter, sizeof counter, "[%zu/%zu, %zu failed] ", index_, count_, failed_);
+  } else if (count_ > 1) {
+    std::snprintf(counter, sizeof counter, "[%zu/%zu] ", index_, count_);
+  }
   char percent_text[16];
   std::snprintf(percent_text, sizeof percent_text, " %d%%", percent);
   std::string text;

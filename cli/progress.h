@@ -23,6 +23,8 @@ class Progress final {
   void StartFile(std::string_view name, std::size_t index, std::size_t count, std::int32_t rows);
   // `rows_done` rows of the file are written.
   void RowsDone(std::int32_t rows_done);
+  // How many files of the batch have failed so far, shown once there are any.
+  void SetFailures(std::size_t failed) { failed_ = failed; }
   // Wipes the line, if one is shown, so that other text can follow.
   void Clear();
 
@@ -39,6 +41,7 @@ class Progress final {
   std::string name_;
   std::size_t index_ = 0;
   std::size_t count_ = 0;
+  std::size_t failed_ = 0;
   std::int32_t rows_ = 0;
   std::size_t shown_ = 0;  // length of the line on screen
 };

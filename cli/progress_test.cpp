@@ -52,6 +52,19 @@ TEST(Progress, ShowsLongWorkInPlaceAndWipesIt) {
   EXPECT_EQ(t.screen, "");
 }
 
+// A batch's counter says how many have failed, once any have.
+TEST(Progress, CountsTheFailuresOfABatch) {
+  Terminal t;
+  Progress p = Make(t, true);
+  t.now += 0.6;
+  p.StartFile("a.bmp", 4, 9, 10);
+  EXPECT_EQ(t.screen, "\rtessark: [4/9] a.bmp 0%");
+  p.SetFailures(2);
+  t.now += 0.2;
+  p.StartFile("b.bmp", 5, 9, 10);
+  EXPECT_EQ(t.screen, "\rtessark: [4/9] a.bmp 0%\rtessark: [5/9, 2 failed] b.bmp 0%");
+}
+
 TEST(Progress, OneFileHasNoCounterAndDisabledSaysNothing) {
   Terminal t;
   Progress shown = Make(t, true);

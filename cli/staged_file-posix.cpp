@@ -25,7 +25,9 @@
 #include "platform/eintr.h"
 #include "platform/file_calls.h"
 #include "platform/os_error.h"
+#include "platform/output_target.h"
 #include "platform/path_name.h"
+#include "platform/terminal_query.h"
 #include "platform/write_all.h"
 
 namespace tessark {
@@ -35,8 +37,16 @@ namespace {
 constinit InterruptPaths g_interrupt_paths;
 
 extern "C" void RemoveOnSignal(int signal_number) {
+  // Other threads go on meanwhile: the table is closed to them first, and
+  // the names they are making or removing settled, so that no name comes
+  // into being after the pass below.
+  g_interrupt_paths.Close([] {
+    const timespec moment{0, 100'000};
+    ::nanosleep(&moment, nullptr);
+  });
   g_interrupt_paths.RemoveAll([](const char* path) { ::unlink(path); });
   ResetColorOnInterrupt();
+  RestoreTerminalOnInterrupt();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
@@ -60,26 +70,6 @@ std::string FolderOf(const std::string& path) {
   const PathSyntax syntax = NativePathSyntax();
   const std::size_t cut = FindLastOf(path, syntax.separators, syntax.is_lead_byte);
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// The file that `path` finally names once symbolic links are followed, the
-// last one included, whether or not that file exists: the file to replace.
-// A link's relative target counts from the link's own folder. Throws ELOOP
-// for a loop, and what readlink says for a link that cannot be read.
-std::string FollowLinks(const std::string& target) {
-  std::string path = target;
-  for (int hops = 0;; ++hops) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    if (hops >= 40) ThrowOsError("readlink", ELOOP, target);
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (length < 0) ThrowOsError("readlink", errno, target);
-    if (static_cast<std::size_t>(length) >= sizeof buffer)
-      ThrowOsError("readlink", ENAMETOOLONG, target);
-    std::string next(buffer, static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : FolderOf(path) + next;
-  }
 }
 
 // The permission bits a new file gets: 0666 less the umask. Linux tells the
@@ -106,6 +96,43 @@ mode_t NewFileMode() {
 int OpenRetrying(const char* path, int flags, mode_t mode) {
   return RetryOnEintr([&] { return ::open(path, flags, mode); });
 }
+
+// The signals that RemoveStagedFilesOnInterrupt handles.
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,
+                                   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+
+// A step that makes or removes a temporary name, or arms or disarms one
+// (interrupt_paths.h): the handled signals are held on this thread
+// meanwhile, so that the handler never waits for the thread it runs on; a
+// signal that comes meanwhile is handled on another thread, or here once
+// the step is done. Once the handler has closed the table, the process is
+// ending, and the thread waits for that instead of taking the step.
+class NamingStep {
+ public:
+  NamingStep() {
+    if (!naming_.entered()) {
+      for (;;) ::pause();
+    }
+  }
+  NamingStep(const NamingStep&) = delete;
+  NamingStep& operator=(const NamingStep&) = delete;
+
+ private:
+  // Held before the section is entered and given back after it is left.
+  struct HeldSignals {
+    HeldSignals() {
+      sigset_t handled;
+      sigemptyset(&handled);
+      for (const int signal_number : kHandledSignals) sigaddset(&handled, signal_number);
+      ::pthread_sigmask(SIG_BLOCK, &handled, &previous);
+    }
+    ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    sigset_t previous{};
+  };
+
+  HeldSignals held_;
+  InterruptPaths::Naming naming_{g_interrupt_paths};
+};
 
 }  // namespace
 
@@ -145,13 +172,18 @@ StagedFile::StagedFile(std::string target, Staging staging) : target_(std::move(
   }
   for (unsigned attempt = 0; !file_; ++attempt) {
     std::string name = TemporaryName(folder_, attempt);
+    // Armed before the name exists, so that no moment has a name unarmed.
+    const NamingStep step;
+    interrupt_slot_ = g_interrupt_paths.Arm(name);
     file_.reset(OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file_) {
       temporary_ = std::move(name);
-      interrupt_slot_ = g_interrupt_paths.Arm(temporary_);
-    } else if (errno != EEXIST || attempt >= 100) {
-      ThrowOsError("open", errno, target_);
+      continue;
     }
+    const int code = errno;
+    g_interrupt_paths.Disarm(interrupt_slot_);
+    interrupt_slot_ = -1;
+    if (code != EEXIST || attempt >= 100) ThrowOsError("open", code, target_);
   }
 
   // The old file's mode, and its owner where we may give it (root may;
@@ -182,9 +214,11 @@ StagedFile::~StagedFile() { Discard(); }
 void StagedFile::Discard() noexcept {
   file_.reset();
   if (direct_ || temporary_.empty()) return;
+  // Removed before it is disarmed, so that no moment has a name unarmed.
+  const NamingStep step;
+  ::unlink(temporary_.c_str());
   g_interrupt_paths.Disarm(interrupt_slot_);
   interrupt_slot_ = -1;
-  ::unlink(temporary_.c_str());
   temporary_.clear();
 }
 
@@ -224,6 +258,7 @@ void StagedFile::NameUnnamed() {
   for (unsigned attempt = 0;; ++attempt) {
     std::string name = TemporaryName(folder_, attempt);
     // Armed before the name exists, so that no moment has a name unarmed.
+    const NamingStep step;
     interrupt_slot_ = g_interrupt_paths.Arm(name);
     if (LinkUnnamed(name)) {
       temporary_ = std::move(name);
@@ -267,14 +302,21 @@ void StagedFile::Commit() {
   if (direct_) return;
   // Renamed over the file itself, not over a link to it: a link stays a
   // link. A file with several names loses only this one to the new text.
-  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
-    const int code = errno;
+  int code = 0;
+  {
+    const NamingStep step;
+    if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+      code = errno;
+    } else {
+      g_interrupt_paths.Disarm(interrupt_slot_);
+      interrupt_slot_ = -1;
+      temporary_.clear();
+    }
+  }
+  if (code != 0) {
     Discard();
     ThrowOsError("rename", code, target_);
   }
-  g_interrupt_paths.Disarm(interrupt_slot_);
-  interrupt_slot_ = -1;
-  temporary_.clear();
 }
 
 void RemoveStagedFilesOnInterrupt() {
@@ -284,8 +326,7 @@ void RemoveStagedFilesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = &RemoveOnSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number :
-       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
+  for (const int signal_number : kHandledSignals) {
     struct sigaction old {};
     // A signal that was ignored when we started stays ignored.
     if (::sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "cli/staged_file.h"
+#include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
 
@@ -55,6 +57,42 @@ void Replace(const fs::path& target, std::string_view text,
   StagedFile file(target.string(), staging);
   file.Write(text.data(), text.size());
   file.Commit();
+}
+
+// A process started with standard error closed: the first file it opens
+// takes descriptor 2, so that an error line meant for standard error lands
+// in an output being written, which is then committed with it. Once the
+// closed streams hold the null device, the output has its own number and
+// the line is refused as standard error's.
+TEST(StagedFilePosix, AnOutputNeverTakesAClosedStandardStreamsNumber) {
+  for (const bool named : {false, true}) {
+    const fs::path dir = FreshFolder("tessark-staged-closed-stderr");
+    const fs::path target = dir / "out.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(STDERR_FILENO);
+      OpenClosedStandardStreams();
+      int code = 0;
+      {
+        StagedFile file(target.string(), named ? StagedFile::Staging::kNamed
+                                               : StagedFile::Staging::kUnnamedWhereSupported);
+        file.Write("text\n", 5);
+        try {
+          WriteStandard(StandardStream::kError, "tessark: junk.png: not a picture file\n", 38);
+          code = 3;  // written somewhere
+        } catch (const CFileException& e) {
+          if (e.file_name() != "standard error") code = 4;
+        }
+        file.Commit();
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Contents(target), "text\n");
+    fs::remove_all(dir);
+  }
 }
 
 TEST(StagedFilePosix, NewFileGetsReadWriteForAllLessTheUmask) {

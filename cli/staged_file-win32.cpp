@@ -23,10 +23,28 @@ constinit InterruptPaths g_interrupt_paths;
 // which is why they are opened with FILE_SHARE_DELETE: each deletion takes
 // effect when the process ends and its handles close.
 BOOL WINAPI OnConsoleBreak(DWORD) {
+  // The other threads go on meanwhile: the table is closed to them first,
+  // and the names they are making or removing settled.
+  g_interrupt_paths.Close([] { Sleep(1); });
   g_interrupt_paths.RemoveAll([](const char* path) { DeleteFileA(path); });
   ResetColorOnInterrupt();
   return FALSE;
 }
+
+// A step that makes or removes a temporary name, or arms or disarms one
+// (interrupt_paths.h). Once the handler has closed the table the process is
+// ending, and the thread waits for that instead of taking the step.
+class NamingStep {
+ public:
+  NamingStep() {
+    if (!naming_.entered()) Sleep(INFINITE);
+  }
+  NamingStep(const NamingStep&) = delete;
+  NamingStep& operator=(const NamingStep&) = delete;
+
+ private:
+  InterruptPaths::Naming naming_{g_interrupt_paths};
+};
 
 std::string TemporaryName(const std::string& folder, unsigned attempt) {
   static unsigned counter = 0;
@@ -63,6 +81,7 @@ StagedFile::StagedFile(std::string target, Staging) : target_(std::move(target))
   const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
   for (unsigned attempt = 0;; ++attempt) {
     std::string name = TemporaryName(folder, attempt);
+    const NamingStep step;
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -86,10 +105,12 @@ void StagedFile::Discard() noexcept {
     return;
   }
   if (temporary_.empty()) return;
-  g_interrupt_paths.Disarm(interrupt_slot_);
-  interrupt_slot_ = -1;
+  // Deleted before it is disarmed, so that no moment has a name unarmed.
+  const NamingStep step;
   file_.reset();
   DeleteFileA(temporary_.c_str());
+  g_interrupt_paths.Disarm(interrupt_slot_);
+  interrupt_slot_ = -1;
   temporary_.clear();
 }
 
@@ -124,14 +145,21 @@ void StagedFile::Commit() {
     ThrowOsError("CloseHandle", static_cast<std::int32_t>(code), target_);
   }
   if (direct_) return;
-  if (!MoveFileExA(temporary_.c_str(), replaced_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD code = GetLastError();
+  DWORD code = ERROR_SUCCESS;
+  {
+    const NamingStep step;
+    if (!MoveFileExA(temporary_.c_str(), replaced_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      code = GetLastError();
+    } else {
+      g_interrupt_paths.Disarm(interrupt_slot_);
+      interrupt_slot_ = -1;
+      temporary_.clear();
+    }
+  }
+  if (code != ERROR_SUCCESS) {
     Discard();
     ThrowOsError("MoveFileExA", static_cast<std::int32_t>(code), target_);
   }
-  g_interrupt_paths.Disarm(interrupt_slot_);
-  interrupt_slot_ = -1;
-  temporary_.clear();
 }
 
 void RemoveStagedFilesOnInterrupt() { SetConsoleCtrlHandler(&OnConsoleBreak, TRUE); }

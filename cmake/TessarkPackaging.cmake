@@ -3,7 +3,7 @@
 # ready to copy onto a Windows machine; natively a tarball of what
 # `cmake --install` puts under its prefix, or with `cpack -G DEB` a Debian
 # package of the same files under /usr.
-set(TESSARK_MAINTAINER "The Tessark developers <tessark@example.org>")
+include(TessarkMaintainer)
 set(_licenses ${CMAKE_SOURCE_DIR}/docs/licenses)
 
 if(WIN32)
@@ -63,7 +63,7 @@ endif()
 set(CPACK_PACKAGE_NAME Tessark)
 set(CPACK_PACKAGE_VENDOR Tessark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Bitmaps to character pictures")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Pictures to character pictures")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
@@ -73,8 +73,21 @@ include(CPack)
 if(NOT WIN32 AND TESSARK_TESTS)
   get_property(_sonames GLOBAL PROPERTY TESSARK_LOADED_SONAMES)
   list(JOIN _sonames " " _sonames)
+  # A Debug build (the sanitizers') has no fortified calls: its package is
+  # checked for all but the hardening.
+  if(TESSARK_HARDENING AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(_hardened 1)
+  else()
+    set(_hardened 0)
+  endif()
   add_test(NAME package_deb_test
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_deb_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}")
+                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}"
+                   "${TESSARK_MAINTAINER}" ${_hardened})
   set_tests_properties(package_deb_test PROPERTIES TIMEOUT 300 LABELS package)
+  # The same package made by scripts/package.sh, building the tool anew.
+  add_test(NAME package_script_test
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_script_test.sh ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_SOURCE_DIR}/docs/sample.bmp ${PROJECT_VERSION} "${_sonames}")
+  set_tests_properties(package_script_test PROPERTIES TIMEOUT 900 LABELS package)
 endif()

@@ -5,13 +5,20 @@
 # the files in their standard places, a stripped binary, Depends naming the
 # package of every shared library that the binary links (from its own
 # NEEDED entries) and of every library it loads when a picture needs one
-# (LOADED_SONAMES, from the build), and lintian reporting no errors.
-#   package_deb_test.sh BUILD_DIR SAMPLE.bmp VERSION "LOADED_SONAMES"
+# (LOADED_SONAMES, from the build), the maintainer that the build was given,
+# Debian's hardening in the binary (bound at start, read-only relocations,
+# position-independent, fortified calls, stack protectors), and lintian
+# reporting nothing at all, not even its informational tags.
+#   package_deb_test.sh BUILD_DIR SAMPLE.bmp VERSION "LOADED_SONAMES" "MAINTAINER" [HARDENED]
+# HARDENED 0 (a build without the hardening flags, or a Debug build, which
+# cannot fortify) skips the hardening checks and lintian's tags of them.
 set -euo pipefail
 build=$1
 sample=$2
 version=$3
 loaded=${4:-}
+maintainer=${5:-}
+hardened=${6:-1}
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -99,11 +106,37 @@ for soname in $needed $loaded; do
   fi
 done
 
-if ! lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
-  cat "$work/lintian.log" >&2
-  fail "lintian reports errors"
+[ -n "$maintainer" ] || fail "the build names no maintainer"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not '$maintainer'"
+zcat "$root/usr/share/doc/tessark/changelog.gz" | grep -qF -- " -- $maintainer  " ||
+  fail "the changelog is not signed by $maintainer"
+
+# The hardening, read from the stripped binary itself.
+if [ "$hardened" = 1 ]; then
+  dynamic=$(readelf -d "$tool")
+  grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || fail "tessark is not bound at start (-z now)"
+  grep -q 'GNU_RELRO' <<<"$(readelf -lW "$tool")" || fail "tessark has no RELRO segment (-z relro)"
+  grep -q 'Position-Independent Executable' <<<"$(readelf -h "$tool")" || fail "tessark is no PIE"
+  imports=$(readelf --dyn-syms --wide "$tool")
+  grep -q ' __stack_chk_fail' <<<"$imports" || fail "tessark has no stack protector"
+  grep -q ' __[a-z]*_chk\b' <<<"$(grep -v __stack_chk_fail <<<"$imports")" ||
+    fail "tessark calls no fortified function (_FORTIFY_SOURCE)"
+fi
+
+# lintian with its informational tags, which name missing hardening
+# (hardening-no-bindnow, hardening-no-fortify-functions): nothing at all.
+# Its note that it runs as root is no finding.
+lintian --display-info "$deb" >"$work/lintian.log" 2>&1 || true
+findings=$(grep -v 'running with root privileges is not recommended' "$work/lintian.log" || true)
+if [ "$hardened" != 1 ]; then
+  findings=$(grep -v ': hardening-no-' <<<"$findings" || true)
+fi
+if [ -n "$findings" ]; then
+  echo "$findings" >&2
+  fail "lintian reports findings"
 else
-  sed 's/^/lintian: /' "$work/lintian.log"
+  echo "lintian --display-info: no findings"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -184,7 +184,7 @@ class CellMaker {
 
   // The cells of `count` pixels of one pixel row, or of two in the
   // half-block mode (`below` null for the last line of a picture with an
-  // odd number of rows).
+  // odd number of rows, whose lower halves are the paper's).
   void Make(const RgbColor* pixels, const RgbColor* below, std::int32_t count,
             std::vector<Cell>& cells) {
     count_ = static_cast<std::size_t>(count);
@@ -203,6 +203,12 @@ class CellMaker {
       if (below) {
         Colors(below);
         for (std::size_t x = 0; x < cells.size(); ++x) cells[x].bg = colors_[x];
+      } else {
+        // The last line of an odd number of rows: its lower half is the
+        // look's paper (black for light ink, else white), not whatever
+        // background the terminal has.
+        const CellColor paper = style_.map.inverted() ? palette_.Black() : palette_.White();
+        for (std::size_t x = 0; x < cells.size(); ++x) cells[x].bg = paper;
       }
       return;
     }

@@ -113,11 +113,37 @@ TEST(WriteCellRows, EachModeInEachDepth) {
   }
 }
 
-TEST(WriteCellRows, HalfBlocksOfAnOddRowCountEndOnTheTerminalsBackground) {
+// The last line of an odd number of rows has no lower pixel: its lower half
+// is the look's paper, white, or black for light ink (--invert), never the
+// terminal's own background.
+TEST(WriteCellRows, HalfBlocksOfAnOddRowCountEndOnThePaper) {
   MemoryRaster picture(1, 3, {0, 255, 0});
   picture.set_pixel(0, 1, {0, 0, 0});
-  EXPECT_EQ(Write(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)),
-            "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m\xE2\x96\x80\x1b[0m\n");
+  struct Case {
+    ColorDepth depth;
+    bool invert;
+    bool html;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {ColorDepth::k256, false, false, "\x1b[38;5;46m\x1b[48;5;231m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k256, true, false, "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k16, false, false, "\x1b[92m\x1b[107m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k16, true, false, "\x1b[92m\x1b[40m\xE2\x96\x80\x1b[0m\n"},
+      {ColorDepth::k24Bit, false, true,
+       "<span style=\"color:#00ff00;background:#ffffff\">\xE2\x96\x80</span>\n</pre>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.depth) << " invert " << c.invert);
+    PictureStyle style = Colored(ColorMode::kBlocks, c.depth, c.html);
+    style.map = CharMap(kStandardRamp, c.invert);
+    const std::string text = Write(picture, style);
+    EXPECT_NE(text.find(c.last_line), std::string::npos) << text;
+  }
+  // The first line, two pixels, as before.
+  EXPECT_EQ(Write(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)).rfind(
+                "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m", 0),
+            0u);
 }
 
 TEST(WriteCellRows, HtmlSpansInEachMode) {

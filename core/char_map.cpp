@@ -15,8 +15,14 @@ namespace tessark {
 CharMap::CharMap(std::string_view ramp, bool invert) : ramp_(ramp), invert_(invert) {
   if (ramp_.size() < 2) throw std::invalid_argument("a ramp needs at least two characters");
   step_of_brightness_.resize(256);
+  // Up to 256 steps, each takes an equal share of the 256 brightnesses,
+  // the lightest the last step. A longer ramp has more steps than there are
+  // brightnesses, and equal shares would leave white short of the last
+  // step; its brightnesses are spread over the steps from the first to the
+  // last instead, so that black and white keep their own characters.
+  const std::size_t n = ramp_.size();
   for (std::size_t b = 0; b < 256; ++b) {
-    const std::size_t step = b * ramp_.size() / 256;
+    const std::size_t step = n <= 256 ? b * n / 256 : b * (n - 1) / 255;
     step_of_brightness_[b] = invert_ ? ramp_.size() - 1 - step : step;
   }
   if (ramp_.size() == 16) {

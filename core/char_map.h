@@ -46,7 +46,8 @@ class CharMap {
   bool inverted() const { return invert_; }
 
   // The ramp step of a colour: its Brightness() 0..255 times steps() / 256,
-  // truncated; mirrored when inverted.
+  // truncated (for a ramp of more than 256 steps, times (steps() - 1) / 255,
+  // so that white still takes the last step); mirrored when inverted.
   std::size_t StepOf(RgbColor c) const;
   char CharOf(RgbColor c) const { return char_of_brightness_[Brightness(c)]; }
   // steps[i] = StepOf(pixels[i]) for i < count, a row in one call.

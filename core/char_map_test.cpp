@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dither.h"
 #include "platform/cpu_features.h"
 
 namespace tessark {
@@ -71,13 +72,64 @@ TEST(CharMap, CustomAndInvertedRamps) {
   }
 }
 
+// A ramp longer than 256 characters gives black its first character and
+// white its last, and nothing else either of them (white once stopped a step
+// or more short of the last, where --dither gave it the last).
 TEST(CharMap, LongRampReachesItsLastCharacterOnlyForWhite) {
-  std::string ramp;
-  for (int i = 0; i < 300; ++i) ramp += static_cast<char>('!' + i % 90);
-  const CharMap map(ramp);
-  EXPECT_EQ(map.StepOf(Grey(0)), 0u);
-  EXPECT_EQ(map.StepOf(Grey(255)), 255u * 300u / 256u);
-  EXPECT_LT(map.StepOf(Grey(255)), map.steps());
+  for (const std::size_t length : {257u, 300u, 511u, 512u, 1000u, 4096u}) {
+    SCOPED_TRACE(length);
+    std::string ramp;
+    for (std::size_t i = 0; i < length; ++i) ramp += static_cast<char>('!' + i % 90);
+    const CharMap map(ramp);
+    EXPECT_EQ(map.StepOf(Grey(0)), 0u);
+    EXPECT_GT(map.StepOf(Grey(1)), 0u);
+    EXPECT_EQ(map.StepOf(Grey(255)), length - 1);
+    EXPECT_LT(map.StepOf(Grey(254)), length - 1);
+    for (int b = 1; b < 256; ++b) EXPECT_GT(map.StepOf(Grey(b)), map.StepOf(Grey(b - 1)));
+    // --dither gives black and white the same steps.
+    StepDither dither(length, 2);
+    const RgbColor ends[] = {Grey(0), Grey(255)};
+    std::uint32_t steps[2] = {};
+    dither.Row(ends, steps);
+    EXPECT_EQ(steps[0], map.StepOf(Grey(0)));
+    EXPECT_EQ(steps[1], map.StepOf(Grey(255)));
+    const CharMap inverted(ramp, true);
+    EXPECT_EQ(inverted.StepOf(Grey(0)), length - 1);
+    EXPECT_EQ(inverted.StepOf(Grey(255)), 0u);
+  }
+}
+
+// Every ramp of at most 256 characters maps every brightness as it always
+// has, to step b * steps / 256.
+TEST(CharMap, RampsOfUpTo256CharactersMapAsTheyAlwaysHave) {
+  for (std::size_t length = 2; length <= 256; ++length) {
+    std::string ramp;
+    for (std::size_t i = 0; i < length; ++i) ramp += static_cast<char>('!' + i % 90);
+    for (const bool invert : {false, true}) {
+      const CharMap map(ramp, invert);
+      for (std::size_t b = 0; b < 256; ++b) {
+        const std::size_t step = b * length / 256;
+        ASSERT_EQ(map.StepOf(Grey(static_cast<int>(b))), invert ? length - 1 - step : step)
+            << length << " characters, brightness " << b << (invert ? ", inverted" : "");
+      }
+    }
+  }
+}
+
+// The standard ramp's sixteen steps are the dialog program's: every one of
+// the 256 brightnesses against the table it has always had, written out.
+TEST(CharMap, TheStandardRampMapsEveryBrightnessAsTheDialogProgramDoes) {
+  const std::string_view kTable =
+      "################MMMMMMMMMMMMMMMM@@@@@@@@@@@@@@@@HHHHHHHHHHHHHHHH"
+      "XXXXXXXXXXXXXXXX$$$$$$$$$$$$$$$$%%%%%%%%%%%%%%%%++++++++++++++++"
+      "////////////////;;;;;;;;;;;;;;;;::::::::::::::::================"
+      "----------------,,,,,,,,,,,,,,,,................                ";
+  ASSERT_EQ(kTable.size(), 256u);
+  const CharMap map;
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(map.CharOf(Grey(b)), kTable[static_cast<std::size_t>(b)]) << b;
+    EXPECT_EQ(map.StepOf(Grey(b)), static_cast<std::size_t>(b / 16)) << b;
+  }
 }
 
 // The character the rule gives a colour: step Brightness(c) * steps / 256
@@ -85,7 +137,8 @@ TEST(CharMap, LongRampReachesItsLastCharacterOnlyForWhite) {
 // CharRamp[BrightnessLevel(c)], as the first test checks).
 char RuleChar(const CharMap& map, RgbColor c) {
   const std::size_t steps = map.steps();
-  const std::size_t step = Brightness(c) * steps / 256;
+  const std::size_t step =
+      steps <= 256 ? Brightness(c) * steps / 256 : Brightness(c) * (steps - 1) / 255;
   return map.ramp()[map.inverted() ? steps - 1 - step : step];
 }
 

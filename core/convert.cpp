@@ -21,7 +21,9 @@ LookRows::LookRows(RowSource& picture, const PictureLook& look) : rows_(&picture
 
 namespace {
 
-bool IsPlain(const PictureStyle& style) { return !style.color && !style.html && !style.dither; }
+bool IsPlain(const PictureStyle& style) {
+  return !style.color && !style.html && !style.dither && !style.shape;
+}
 
 // Fixed-size rows go to their offsets. Not for scaled rows, which come
 // from the scaler one at a time on one thread: the plain writer is as
@@ -39,7 +41,10 @@ bool WritesToOffsets(LookRows& rows, const PictureStyle& style, const TextOutput
 // picture is refused halfway (a BMP pixel of an unfit palette entry), the
 // bands would leave other lines on a stream than the one writer does.
 bool WritesInBands(LookRows& rows, const PictureStyle& style, const ConvertOptions& options) {
-  return options.threads > 1 && !IsPlain(style) && options.observers.steps == nullptr &&
+  // Symbols carry their error from line to line: one writer, in order.
+  const bool symbols = style.color && style.color->mode == ColorMode::kSymbols;
+  return options.threads > 1 && !IsPlain(style) && !symbols && !style.shape &&
+         options.observers.steps == nullptr &&
          !rows.toned() && CanWriteInBands(rows.rows(), style);
 }
 

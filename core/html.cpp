@@ -118,7 +118,23 @@ std::string HtmlPageStart(const PictureStyle& style) {
   page.append(dark ? "body { margin: 0; background: #000; color: #fff; }"
                    : "body { margin: 0; background: #fff; color: #000; }")
       .append(nl);
-  page.append("pre { margin: 0; font-family: monospace; font-size: 8px; line-height: 1; }")
+  // Lines as high as the cells the text was made for, in widths of a
+  // character (ch); a fitted picture's font is as large as fills the
+  // window's width with its columns, a monospaced character being 0.6 of
+  // the font's size wide (as DejaVu Sans Mono, Liberation Mono and Courier).
+  char font_size[32];
+  if (style.page_fit_columns > 0) {
+    std::snprintf(font_size, sizeof font_size, "%.4gvw", 100.0 / (0.6 * style.page_fit_columns));
+  } else {
+    std::snprintf(font_size, sizeof font_size, "8px");
+  }
+  char line_height[32];
+  std::snprintf(line_height, sizeof line_height, "%.4gch", style.cell_aspect);
+  page.append("pre { margin: 0; font-family: monospace; font-size: ")
+      .append(font_size)
+      .append("; line-height: ")
+      .append(line_height)
+      .append("; }")
       .append(nl);
   page.append("</style>").append(nl);
   page.append("</head>").append(nl);

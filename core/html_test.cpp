@@ -31,6 +31,30 @@ const TextCase kTexts[] = {
     {"\xB2\xE2.bmp", "\xEF\xBF\xBD\xEF\xBF\xBD.bmp"},  // a GBK name
 };
 
+// The page's lines are as high as the text's cells, in character widths;
+// a fitted page's font fills the window's width with its columns.
+TEST(HtmlPageStart, CellsOfTheTextsShape) {
+  struct Case {
+    double aspect;
+    std::int32_t fit_columns;
+    const char* css;
+  };
+  const Case cases[] = {
+      {2.0, 0, "pre { margin: 0; font-family: monospace; font-size: 8px; line-height: 2ch; }\n"},
+      {1.5, 0, "font-size: 8px; line-height: 1.5ch; }"},
+      {2.0, 80, "font-size: 2.083vw; line-height: 2ch; }"},
+      {1.25, 100, "font-size: 1.667vw; line-height: 1.25ch; }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    PictureStyle style;
+    style.line_end = LineEnd::kLf;
+    style.cell_aspect = c.aspect;
+    style.page_fit_columns = c.fit_columns;
+    EXPECT_NE(HtmlPageStart(style).find(c.css), std::string::npos) << HtmlPageStart(style);
+  }
+}
+
 TEST(AppendHtmlText, EscapesAndReplacesWhatIsNotUtf8) {
   for (const TextCase& c : kTexts) {
     std::string out = "[";

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/cell_writer.h"
+#include "core/shape_chars.h"
+#include "core/symbol_cells.h"
 #include "core/html.h"
 
 namespace tessark {
@@ -75,7 +77,11 @@ void WritePicture(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
     throw std::length_error(kDitherWidthRefusal);
   }
   if (style.html) out.Append(HtmlPageStart(style));
-  if (style.color || style.dither) {
+  if (style.shape) {
+    WriteShapeRows(rows, style, out, observers);
+  } else if (style.color && style.color->mode == ColorMode::kSymbols) {
+    WriteSymbolRows(rows, style, out, observers);
+  } else if (style.color || style.dither) {
     WriteCellRows(rows, style, out, observers, piece);
   } else {
     WritePlainLines(rows, style, 0, rows.height(), out, observers, piece);
@@ -85,7 +91,9 @@ void WritePicture(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
 
 void WritePictureLines(RowSource& rows, const PictureStyle& style, std::int32_t first,
                        std::int32_t last, OutputBuffer& out) {
-  if (style.dither) throw std::logic_error("dithered lines depend on the lines above");
+  if (style.dither || style.shape || (style.color && style.color->mode == ColorMode::kSymbols)) {
+    throw std::logic_error("dithered, shaped and symbol lines depend on the lines above");
+  }
   if (style.color) {
     WriteCellLines(rows, style, first, last, out);
   } else {

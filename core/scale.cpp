@@ -52,19 +52,21 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect) {
 }
 
 PictureSize LookSize(PictureSize picture, const ScaleRequest& request,
-                     std::optional<PictureSize> fit_box, int rows_per_line) {
-  const double aspect = request.aspect / rows_per_line;
+                     std::optional<PictureSize> fit_box, int rows_per_line, int columns_per_cell) {
+  PictureSize size = picture;
   if (fit_box) {
-    PictureSize box = *fit_box;
-    box.height *= rows_per_line;
-    const PictureSize size = FitSize(picture, box, aspect);
-    return ScaledSize(picture, {size.width, size.height, aspect});
+    size = FitSize(picture, *fit_box, request.aspect);
+    size = ScaledSize(picture, {size.width, size.height, request.aspect});
+  } else if (!request.width && !request.height) {
+    return picture;
+  } else {
+    size = ScaledSize(picture, request);
   }
-  if (!request.width && !request.height) return picture;
-  ScaleRequest scaled = request;
-  scaled.aspect = aspect;
-  if (scaled.height) *scaled.height *= rows_per_line;
-  return ScaledSize(picture, scaled);
+  // The lines are the plain text's; a line of half blocks holds two pixel
+  // rows of them, one of symbols four, and a symbol two pixels of a row.
+  if (rows_per_line == 1 && columns_per_cell == 1) return size;
+  return ScaledSize(picture, {size.width * columns_per_cell, size.height * rows_per_line,
+                              request.aspect});
 }
 
 AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece)

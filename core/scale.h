@@ -50,10 +50,12 @@ PictureSize FitSize(PictureSize source, PictureSize box, double aspect);
 // The size of a text's picture in pixels: `picture` fitted to `fit_box`
 // where one is given, else scaled as `request` asks (neither side: as it
 // is). A line of text shows `rows_per_line` pixel rows (PixelRowsPerLine,
-// picture_style.h): its cells are that many times less high in pixels, and
-// the box that many times higher. Throws std::range_error as ScaledSize.
+// picture_style.h) and a character `columns_per_cell` pixels of a row
+// (PixelColumnsPerCell): the text has the plain text's lines and columns,
+// each that many pixels. Throws std::range_error as ScaledSize.
 PictureSize LookSize(PictureSize picture, const ScaleRequest& request,
-                     std::optional<PictureSize> fit_box, int rows_per_line);
+                     std::optional<PictureSize> fit_box, int rows_per_line,
+                     int columns_per_cell = 1);
 
 // The most source pixels whose weighted linear sums fit 64 bits exactly.
 inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;

@@ -8,6 +8,10 @@
 
 namespace tessark {
 
+MemoryBudget::Grant TakePictureMemory(const DecodeOptions& options, std::uint64_t bytes) {
+  return options.memory ? options.memory->Take(bytes) : MemoryBudget::Grant();
+}
+
 void CheckPictureSize(std::uint64_t width, std::uint64_t height, const char* format,
                       const DecodeOptions& options) {
   if (width == 0 || height == 0) RefusePicture(PictureFault::kNoPixels, format);

@@ -21,6 +21,12 @@ namespace tessark {
 void CheckPictureSize(std::uint64_t width, std::uint64_t height, const char* format,
                       const DecodeOptions& options);
 
+// A grant of `bytes` from options.memory for a buffer that holds a whole
+// picture (or a band of one), taken before the buffer is allocated; an
+// empty grant where there is no budget. May wait for other files to give
+// theirs back.
+MemoryBudget::Grant TakePictureMemory(const DecodeOptions& options, std::uint64_t bytes);
+
 // A 16-bit sample as 8 bits, rounded to the nearest.
 constexpr std::uint8_t Narrow16(std::uint32_t v) {
   return static_cast<std::uint8_t>((v + 128) / 257);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "input/pixel_limit.h"
+#include "core/memory_budget.h"
 #include "core/raster.h"
 #include "core/row_source.h"
 #include "core/scale.h"
@@ -21,6 +22,10 @@ struct DecodeOptions {
   RgbColor background{255, 255, 255};
   // Whether the picture is turned upright as its EXIF orientation says.
   bool orient = true;
+  // The file's account of the memory that whole-picture buffers of the
+  // files converted at once share (core/memory_budget.h); none bounds only
+  // each file.
+  MemoryBudget::Account* memory = nullptr;
   // Where set, the size the picture is to be scaled to, told the size it is
   // shown at (its stored size, the sides swapped where orient turns it a
   // quarter): a decoder that can shrink the picture while it decodes (JPEG,

@@ -154,6 +154,12 @@ class GifRows final : public RowSource {
       RefusePicture(PictureFault::kNoPalette, kFormat);
     }
     if (interlaced_) {
+      const std::size_t frame_bytes =
+          static_cast<std::size_t>(frame_width_) * static_cast<std::size_t>(frame_height_);
+      if (frame_grant_.bytes() < frame_bytes) {
+        frame_grant_ = {};
+        frame_grant_ = TakePictureMemory(options_, frame_bytes);
+      }
       frame_.assign(
           static_cast<std::size_t>(frame_width_) * static_cast<std::size_t>(frame_height_), 0);
       for (int pass = 0; pass < 4; ++pass) {
@@ -186,6 +192,7 @@ class GifRows final : public RowSource {
   int transparent_ = NO_TRANSPARENT_COLOR;
   const ColorMapObject* palette_ = nullptr;
   std::int32_t next_row_ = 0;
+  MemoryBudget::Grant frame_grant_;  // for an interlaced frame; given back after it
   std::vector<GifPixelType> frame_;  // the row being read, or the interlaced frame
 };
 

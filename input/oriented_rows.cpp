@@ -31,8 +31,9 @@ class MirroredRows final : public RowSource {
 // may read, since reading them only looks at the pixels held.
 class TurnedRows final : public RowSource, private StoredRows {
  public:
-  TurnedRows(std::unique_ptr<RowSource> stored, int orientation)
-      : stored_(std::move(stored)),
+  TurnedRows(std::unique_ptr<RowSource> stored, int orientation, MemoryBudget::Account* memory)
+      : memory_(memory),
+        stored_(std::move(stored)),
         w_(stored_->width()),
         h_(stored_->height()),
         transposed_(orientation >= 5),
@@ -107,6 +108,9 @@ class TurnedRows final : public RowSource, private StoredRows {
   void Load() {
     if (loaded_) return;
     if (w_ > 0 && h_ > 0) {
+      const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(w_)} *
+                                  static_cast<std::uint32_t>(h_) * sizeof(RgbColor);
+      MemoryBudget::Grant grant = memory_ ? memory_->Take(bytes) : MemoryBudget::Grant();
       // Filled aside, so that a row that fails leaves nothing half loaded.
       std::vector<RgbColor> all(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
       for (std::int32_t y = 0; y < h_; ++y) {
@@ -114,10 +118,13 @@ class TurnedRows final : public RowSource, private StoredRows {
                          all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_));
       }
       pixels_ = std::move(all);
+      grant_ = std::move(grant);
     }
     loaded_ = true;
   }
 
+  MemoryBudget::Account* memory_;  // grants the loaded picture's memory, where given
+  MemoryBudget::Grant grant_;      // for pixels_; given back after them
   std::unique_ptr<RowSource> stored_;
   std::int32_t w_;
   std::int32_t h_;
@@ -129,10 +136,11 @@ class TurnedRows final : public RowSource, private StoredRows {
 
 }  // namespace
 
-std::unique_ptr<RowSource> OrientRows(std::unique_ptr<RowSource> stored, int orientation) {
+std::unique_ptr<RowSource> OrientRows(std::unique_ptr<RowSource> stored, int orientation,
+                                      MemoryBudget::Account* memory) {
   if (orientation == 2) return std::make_unique<MirroredRows>(std::move(stored));
   if (orientation >= 3 && orientation <= 8) {
-    return std::make_unique<TurnedRows>(std::move(stored), orientation);
+    return std::make_unique<TurnedRows>(std::move(stored), orientation, memory);
   }
   return stored;
 }

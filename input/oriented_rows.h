@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/memory_budget.h"
 #include "core/row_source.h"
 
 namespace tessark {
@@ -17,6 +18,8 @@ namespace tessark {
 // loaded. The load stays with the first row read, by the one thread that
 // reads rows: the stored rows are offered only once the picture is held, so
 // no thread reading them can meet a failure of the load.
-std::unique_ptr<RowSource> OrientRows(std::unique_ptr<RowSource> stored, int orientation);
+// The memory of a loaded picture is granted by `memory` first, where given.
+std::unique_ptr<RowSource> OrientRows(std::unique_ptr<RowSource> stored, int orientation,
+                                      MemoryBudget::Account* memory = nullptr);
 
 }  // namespace tessark

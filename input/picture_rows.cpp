@@ -19,7 +19,7 @@ std::unique_ptr<RowSource> OpenPictureRows(const ByteSource& source, const Decod
   if (format == PictureFormat::kUnknown) RefusePicture(PictureFault::kNotPicture, "");
   DecodedRows decoded = OpenCodecRows(format, source, options);
   if (!options.orient) return std::move(decoded.rows);
-  return OrientRows(std::move(decoded.rows), decoded.orientation);
+  return OrientRows(std::move(decoded.rows), decoded.orientation, options.memory);
 }
 
 }  // namespace tessark

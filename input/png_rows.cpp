@@ -144,6 +144,10 @@ class PngRows final : public RowSource {
     Check(Spng().spng_decoded_image_size(ctx, format(), &image_bytes));
     if (interlaced()) {
       // libspng hands interlaced pictures over whole.
+      if (image_grant_.bytes() < image_bytes) {
+        image_grant_ = {};
+        image_grant_ = TakePictureMemory(options_, image_bytes);
+      }
       // Not zeroed: the decoder writes every byte, and a file of a few
       // bytes that claims a large picture fails before it writes any, so
       // that its pages are never touched. But palette indices of fewer
@@ -221,9 +225,10 @@ class PngRows final : public RowSource {
   std::unique_ptr<spng_ctx, ContextFree> ctx_;
   spng_ihdr ihdr_{};
   std::int32_t next_row_ = 0;
-  DecodeBuffer image_;             // the row being read, or the interlaced picture
-  bool opaque_ = false;            // decoded as RGB, nothing to composite
-  std::vector<RgbColor> palette_;  // already over the background
+  MemoryBudget::Grant image_grant_;  // for an interlaced picture; given back after it
+  DecodeBuffer image_;               // the row being read, or the interlaced picture
+  bool opaque_ = false;              // decoded as RGB, nothing to composite
+  std::vector<RgbColor> palette_;    // already over the background
 };
 
 }  // namespace

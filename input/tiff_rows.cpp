@@ -28,7 +28,7 @@ constexpr const char kFormat[] = "TIFF";
   X(TIFFClientOpenExt) X(TIFFClose) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled) \
   X(TIFFScanlineSize) X(TIFFVStripSize) X(TIFFTileSize) X(TIFFComputeStrip) X(TIFFComputeTile) \
   X(TIFFReadEncodedStrip) X(TIFFReadEncodedTile) X(TIFFRGBAImageOK) X(TIFFRGBAImageBegin) \
-  X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd)
+  X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd) X(TIFFReadScanline)
 // clang-format on
 struct TiffCalls {
   TIFF_CALLS(TESSARK_CODEC_CALL)
@@ -91,6 +91,14 @@ int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
   if (io.first_error.empty()) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
+    // An orientation outside 1..8 is a value libtiff will not keep, and
+    // says so as an error; it reads the pixels all the same, and they are
+    // taken as stored, as the same values in EXIF are.
+    const std::string_view said(text);
+    if (said.find("Bad value") != std::string_view::npos &&
+        said.find("\"Orientation\" tag") != std::string_view::npos) {
+      return 1;
+    }
     io.first_error = text;
   }
   return 1;
@@ -267,7 +275,12 @@ class TiffRows final : public RowSource {
   void LoadBand(std::int32_t first) {
     const std::int32_t rows = std::min(band_, height_ - first);
     band_first_ = -1;
-    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows));
+    const std::size_t band_pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows);
+    if (pixels_grant_.bytes() < band_pixels * sizeof(RgbColor)) {
+      pixels_grant_ = {};
+      pixels_grant_ = TakePictureMemory(options_, band_pixels * sizeof(RgbColor));
+    }
+    pixels_.resize(band_pixels);
     if (layout_.usable) {
       LoadDirect(first, rows);
     } else {
@@ -300,17 +313,18 @@ class TiffRows final : public RowSource {
     const std::size_t pixel_bytes = static_cast<std::size_t>(layout_.bytes * layout_.samples);
     const auto w = static_cast<std::size_t>(width_);
     if (!Tiff().TIFFIsTiled(tiff)) {
-      const tmsize_t expected = Tiff().TIFFVStripSize(tiff, static_cast<std::uint32_t>(rows));
-      if (expected <= 0) Refuse();
-      raw_.resize(static_cast<std::size_t>(expected));
-      const tmsize_t got = Tiff().TIFFReadEncodedStrip(
-          tiff, Tiff().TIFFComputeStrip(tiff, static_cast<std::uint32_t>(first), 0), raw_.data(),
-          expected);
-      if (got != expected) Refuse();
-      const std::size_t row_bytes = static_cast<std::size_t>(Tiff().TIFFScanlineSize(tiff));
+      // A strip is decoded a row at a time, so that only one row of its
+      // samples is held beside the band's colours (a whole strip of 16-bit
+      // RGBA took 8 bytes a pixel more).
+      const tmsize_t row_bytes = Tiff().TIFFScanlineSize(tiff);
+      if (row_bytes <= 0) Refuse();
+      raw_.resize(static_cast<std::size_t>(row_bytes));
       for (std::int32_t r = 0; r < rows; ++r) {
-        ConvertRun(raw_.data() + static_cast<std::size_t>(r) * row_bytes, w,
-                   pixels_.data() + static_cast<std::size_t>(r) * w);
+        if (Tiff().TIFFReadScanline(tiff, raw_.data(), static_cast<std::uint32_t>(first + r), 0) <
+            0) {
+          Refuse();
+        }
+        ConvertRun(raw_.data(), w, pixels_.data() + static_cast<std::size_t>(r) * w);
       }
       return;
     }
@@ -380,8 +394,9 @@ class TiffRows final : public RowSource {
   std::int32_t band_ = 1;
   std::uint32_t tile_width_ = 0;
   std::int32_t band_first_ = -1;
-  std::vector<RgbColor> pixels_;   // the band, over the background
-  std::vector<std::uint8_t> raw_;  // one strip or tile as stored
+  MemoryBudget::Grant pixels_grant_;  // for pixels_; given back after it
+  std::vector<RgbColor> pixels_;      // the band, over the background
+  std::vector<std::uint8_t> raw_;  // one row of a strip, or one tile, as stored
 };
 
 }  // namespace

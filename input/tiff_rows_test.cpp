@@ -186,6 +186,55 @@ TEST(TiffRows, OrientationIsReportedAndApplied) {
   EXPECT_EQ(DecodeAll(tiff).pixels, turned);
 }
 
+// `tiff` (little-endian, as the recipes write it) with the SHORT value of
+// its first directory's orientation tag set to `value`, which libtiff's
+// writer would not take outside 1..8.
+Bytes WithOrientationTag(Bytes tiff, std::uint16_t value) {
+  auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(tiff[at] | tiff[at + 1] << 8); };
+  const std::size_t ifd = static_cast<std::size_t>(tiff[4] | tiff[5] << 8 | tiff[6] << 16) |
+                          static_cast<std::size_t>(tiff[7]) << 24;
+  const std::uint16_t count = u16(ifd);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    if (u16(entry) == 274) {
+      tiff[entry + 8] = static_cast<std::uint8_t>(value & 0xFF);
+      tiff[entry + 9] = static_cast<std::uint8_t>(value >> 8);
+      return tiff;
+    }
+  }
+  ADD_FAILURE() << "no orientation tag";
+  return tiff;
+}
+
+// An orientation outside 1..8 (0, 9, 65535) reads as stored, as the same
+// values do in EXIF: libtiff reads the pixels, and the picture was once
+// refused for the tag alone.
+TEST(TiffRows, AnOrientationOutsideOneToEightReadsAsStored) {
+  TiffRecipe r = Recipe(kLzw);
+  r.orientation = 3;
+  const Bytes tiff = EncodeTiff(r);
+  ASSERT_EQ(tiff[0], 'I');
+  for (const int value : {0, 9, 255, 65535}) {
+    SCOPED_TRACE(value);
+    const Bytes odd = WithOrientationTag(tiff, static_cast<std::uint16_t>(value));
+    const Decoded d = DecodeAll(odd);
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.pixels, PatternPixels(21, 19));
+    const SpanSource source(odd);
+    EXPECT_EQ(OpenTiffRows(source, {}).orientation, 1);
+  }
+  // The same through libtiff's RGBA reader, which CMYK takes.
+  TiffRecipe cmyk = Recipe(kLzw);
+  cmyk.channels = 4;
+  cmyk.cmyk = true;
+  const Decoded upright = DecodeAll(EncodeTiff(cmyk));
+  ASSERT_EQ(upright.error, "");
+  cmyk.orientation = 3;
+  const Decoded odd = DecodeAll(WithOrientationTag(EncodeTiff(cmyk), 0));
+  EXPECT_EQ(odd.error, "");
+  EXPECT_EQ(odd.pixels, upright.pixels);
+}
+
 TEST(TiffRows, RowsReadOutOfOrderAreTheSame) {
   const Bytes tiff = EncodeTiff(Recipe(kDeflate, 16));
   const std::vector<RgbColor> all = PatternPixels(21, 19);

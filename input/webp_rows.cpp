@@ -114,8 +114,13 @@ std::vector<std::uint8_t> ReadFile(const ByteSource& source) {
 
 class WebpRows final : public RowSource {
  public:
-  WebpRows(std::int32_t width, std::int32_t height, DecodeBuffer rgba, RgbColor background)
-      : width_(width), height_(height), rgba_(std::move(rgba)), background_(background) {}
+  WebpRows(std::int32_t width, std::int32_t height, DecodeBuffer rgba, RgbColor background,
+           MemoryBudget::Grant grant)
+      : width_(width),
+        height_(height),
+        grant_(std::move(grant)),
+        rgba_(std::move(rgba)),
+        background_(background) {}
 
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
@@ -128,6 +133,7 @@ class WebpRows final : public RowSource {
  private:
   std::int32_t width_;
   std::int32_t height_;
+  MemoryBudget::Grant grant_;  // for rgba_; given back after it
   DecodeBuffer rgba_;
   RgbColor background_;
 };
@@ -198,6 +204,7 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
   const int decoded_height = (features.height + by - 1) / by;
   const auto width = static_cast<std::size_t>(decoded_width);
   const auto height = static_cast<std::size_t>(decoded_height);
+  MemoryBudget::Grant grant = TakePictureMemory(options, std::uint64_t{width} * height * 4);
   // Not zeroed: the decoder writes every byte, and a file of a few bytes
   // that claims a large picture fails before it writes any, so that its
   // pages are never touched.
@@ -225,7 +232,7 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
   }
 
   return {std::make_unique<WebpRows>(decoded_width, decoded_height, std::move(rgba),
-                                     options.background),
+                                     options.background, std::move(grant)),
           orientation};
 }
 

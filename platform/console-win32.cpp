@@ -14,6 +14,12 @@ HANDLE HandleOf(StandardStream stream) {
 
 }  // namespace
 
+// Windows gives a process without a standard handle none at all, and
+// nothing the program opens takes its place.
+void OpenClosedStandardStreams() {}
+
+bool StandardStreamWasClosed(int) { return false; }
+
 bool IsTerminal(StandardStream stream) {
   DWORD mode = 0;
   return GetConsoleMode(HandleOf(stream), &mode) != 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/eintr.h"
 #include "platform/file_source.h"
 #include "platform/file_source_parts.h"
@@ -53,18 +54,24 @@ constexpr const char kStandardInputName[] = "standard input";
 // A source over `fd`. `owned` holds `fd` when it was opened for the source,
 // and closes it on every path unless a source takes it over;
 // standard input, which nobody owns, is read where it is, and a positioned
-// source over it gets a duplicate of its descriptor.
+// source over it gets a duplicate of its descriptor and starts where its
+// position is, as a pipe would be read from what is left of it (a shell's
+// `{ head -c 100 >/dev/null; tessark -; } < file` reads past 100 bytes).
 std::unique_ptr<ByteSource> SourceOver(int fd, UniqueFd owned, std::string_view name) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) ThrowOsError("fstat", errno, name);
   if (S_ISDIR(info.st_mode)) ThrowOsError("open", EISDIR, name);
   if (S_ISREG(info.st_mode)) {
+    std::uint64_t start = 0;
     if (!owned) {
+      const off_t position = ::lseek(fd, 0, SEEK_CUR);
+      if (position > 0) start = static_cast<std::uint64_t>(position);
       owned.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
       if (!owned) ThrowOsError("fcntl", errno, name);
     }
-    return PositionedSource(std::move(owned), static_cast<std::uint64_t>(info.st_size),
-                            std::string(name));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    return PositionedSource(std::move(owned), start < size ? size - start : 0, std::string(name),
+                            start);
   }
   return StreamSource(fd, std::move(owned), std::string(name));
 }
@@ -83,6 +90,8 @@ std::unique_ptr<ByteSource> OpenInputFile(std::string_view path_view) {
 }
 
 std::unique_ptr<ByteSource> OpenStandardInput() {
+  // Closed when the process started: the null device holds its number.
+  if (StandardStreamWasClosed(STDIN_FILENO)) ThrowOsError("fstat", EBADF, kStandardInputName);
   return SourceOver(STDIN_FILENO, UniqueFd(), kStandardInputName);
 }
 

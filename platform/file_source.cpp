@@ -22,18 +22,19 @@ std::size_t ReadAtMost(SystemFile::Handle file, std::uint64_t offset, void* out,
 
 class PositionedFileSource final : public ByteSource {
  public:
-  PositionedFileSource(SystemFile file, std::uint64_t size, std::string name)
-      : file_(std::move(file)), size_(size), name_(std::move(name)) {}
+  PositionedFileSource(SystemFile file, std::uint64_t size, std::string name, std::uint64_t start)
+      : file_(std::move(file)), size_(size), start_(start), name_(std::move(name)) {}
 
   std::uint64_t size() const override { return size_; }
 
   std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
-    return ReadAtMost(file_.get(), offset, out, count, name_);
+    return ReadAtMost(file_.get(), start_ + offset, out, count, name_);
   }
 
  private:
   SystemFile file_;
   std::uint64_t size_;
+  std::uint64_t start_;  // where the source's first byte is in the file
   std::string name_;
 };
 
@@ -73,8 +74,8 @@ class TemporarySpool final : public SpoolFile {
 }  // namespace
 
 std::unique_ptr<ByteSource> PositionedSource(SystemFile file, std::uint64_t size,
-                                             std::string name) {
-  return std::make_unique<PositionedFileSource>(std::move(file), size, std::move(name));
+                                             std::string name, std::uint64_t start) {
+  return std::make_unique<PositionedFileSource>(std::move(file), size, std::move(name), start);
 }
 
 std::unique_ptr<ByteSource> StreamSource(SystemFile::Handle file, SystemFile owned,

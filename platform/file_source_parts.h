@@ -25,8 +25,10 @@ std::size_t ReadSomeAt(SystemFile::Handle file, std::uint64_t offset, void* out,
 std::size_t ReadSomeNext(SystemFile::Handle file, void* out, std::size_t count,
                          std::string_view name);
 
-// A source over the regular file `file` of `size` bytes, read at offsets.
-std::unique_ptr<ByteSource> PositionedSource(SystemFile file, std::uint64_t size, std::string name);
+// A source over `size` bytes of the regular file `file` from its byte
+// `start` on, read at offsets.
+std::unique_ptr<ByteSource> PositionedSource(SystemFile file, std::uint64_t size, std::string name,
+                                             std::uint64_t start = 0);
 
 // A source over the stream `file` (a pipe), read front to back only as far
 // as its reader asks, through a copy in an unnamed temporary file

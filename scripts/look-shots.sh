@@ -77,4 +77,37 @@ render chafa256 "chafa -c 256" --dark -- chafa -c 256 --font-ratio 1/2 -s 80x100
   "$photos/astronaut.png"
 side_by_side docs/look-16-colours.png "$work/c16.png" "$work/chafa16.png" "$work/c256.png" \
   "$work/chafa256.png"
+# The ramps: the standard ramp, the one measured in the font and the shape
+# look, on paper and on a dark terminal, at 100 columns of the astronaut.
+w100=(-w 100 --lf -o - "$work/astronaut.bmp")
+render ramp-paper "tessark -w 100" -- "$tessark" "${w100[@]}"
+render ramp-measured "--measured-ramp" -- "$tessark" --measured-ramp "${w100[@]}"
+render ramp-dark "-i (a dark terminal)" --dark -- "$tessark" -i "${w100[@]}"
+render ramp-dark-measured "-i --measured-ramp" --dark -- "$tessark" -i --measured-ramp "${w100[@]}"
+render shape-paper "--shape" -- "$tessark" --shape "${w100[@]}"
+render shape-dark "-i --shape" --dark -- "$tessark" -i --shape "${w100[@]}"
+side_by_side "$work/ramps-top.png" "$work/ramp-paper.png" "$work/ramp-measured.png" \
+  "$work/shape-paper.png"
+side_by_side "$work/ramps-bottom.png" "$work/ramp-dark.png" "$work/ramp-dark-measured.png" \
+  "$work/shape-dark.png"
+convert "$work/ramps-top.png" "$work/ramps-bottom.png" -background white -append -strip \
+  docs/look-ramps.png
+
+# Sixteen and 256 colours on a dark terminal: half blocks dithered, the cells
+# whose glyph and colours are chosen together, and chafa, at 80 columns of
+# Chelsea the cat (CC0).
+convert "$photos/chelsea.png" -type TrueColor "BMP3:$work/chelsea.bmp"
+cat80=(-w 80 --lf -o - "$work/chelsea.bmp")
+for colors in 16 256; do
+  render "cat-blocks-$colors" "--color-mode=blocks --colors=$colors --dither" --dark -- \
+    "$tessark" --color-mode=blocks --colors="$colors" --dither "${cat80[@]}"
+  render "cat-symbols-$colors" "--color-mode=symbols --colors=$colors" --dark -- \
+    "$tessark" --color-mode=symbols --colors="$colors" "${cat80[@]}"
+  render "cat-chafa-$colors" "chafa -c $colors" --dark -- \
+    chafa -c "$colors" --font-ratio 1/2 -s 80x1000 "$photos/chelsea.png"
+  side_by_side "$work/cat-$colors.png" "$work/cat-blocks-$colors.png" \
+    "$work/cat-symbols-$colors.png" "$work/cat-chafa-$colors.png"
+done
+convert "$work/cat-16.png" "$work/cat-256.png" -background white -append -strip \
+  docs/look-symbols.png
 echo "look-shots: docs/look-*.png"

@@ -6,7 +6,8 @@
 Reads UTF-8 text with ANSI colour codes (SGR: reset, 30-37, 90-97, 40-47,
 100-107, 39, 49, 38/48;5;N and 38/48;2;R;G;B) and draws each character in a
 cell of DejaVu Sans Mono, backgrounds as filled cells and the half blocks
-U+2580 / U+2584 as filled halves, so that lines join without the gaps a
+U+2580 / U+2584, the quadrants and the side halves as exact fills, so that
+lines join without the gaps a
 font's own line spacing leaves. Light paper and dark ink by default (the
 ramp's dark characters are dark); --dark for a dark terminal.
 """
@@ -21,6 +22,11 @@ BASIC = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 
          (0, 205, 205), (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0),
          (255, 255, 0), (92, 92, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+# Which of the upper left, upper right, lower left and lower right quarters
+# each quadrant (and each side's half block) fills.
+QUADRANTS = {"\u2596": "0010", "\u2597": "0001", "\u2598": "1000", "\u2599": "1011",
+             "\u259a": "1001", "\u259b": "1110", "\u259c": "1101", "\u259d": "0100",
+             "\u259e": "0110", "\u259f": "0111", "\u258c": "1010", "\u2590": "0101"}
 
 
 def color_256(n):
@@ -115,7 +121,18 @@ def main():
                 draw.rectangle(box, fill=bg)
             color = fg if fg is not None else ink
             half = top + cell_h // 2
-            if ch == "\u2580":
+            quarter = QUADRANTS.get(ch)
+            if quarter:
+                # Quadrants and the left and right halves as exact fills, as
+                # terminals draw them.
+                mid_x = left + cell_w // 2
+                boxes = [(left, top, mid_x - 1, half - 1), (mid_x, top, left + cell_w - 1, half - 1),
+                         (left, half, mid_x - 1, top + cell_h - 1),
+                         (mid_x, half, left + cell_w - 1, top + cell_h - 1)]
+                for on, b in zip(quarter, boxes):
+                    if on == "1":
+                        draw.rectangle(b, fill=color)
+            elif ch == "\u2580":
                 draw.rectangle((left, top, left + cell_w - 1, half - 1), fill=color)
             elif ch == "\u2584":
                 draw.rectangle((left, half, left + cell_w - 1, top + cell_h - 1), fill=color)

@@ -18,6 +18,10 @@
     if (look.width) args.push('--width', String(look.width));
     if (look.height) args.push('--height', String(look.height));
     if (look.fit) args.push('--fit');
+    // The browser hands over the whole decoded picture: the tool's bytes
+    // are those of its full decode, which it may otherwise skip for a JPEG
+    // scaled far down.
+    if (look.width || look.height || look.fit) args.push('--exact-scale');
     const aspect = look.aspect || 2;
     if (aspect !== 2 && (look.fit || !look.width !== !look.height)) {
       args.push('--aspect', String(aspect));

@@ -201,6 +201,7 @@ void Convert(std::int32_t width, std::int32_t height, const PageLook& look) {
   style.html = look.html;
   style.title = look.title;
   style.dither = look.dither;
+  style.cell_aspect = look.aspect;  // the page's lines as high as the cells, as the tool's
   PictureLook steps;
   steps.size = OutputSizeOf({width, height}, look, PixelRowsPerLine(style.color));
   steps.tone = look.tone;

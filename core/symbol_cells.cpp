@@ -1,0 +1,486 @@
+#include "core/symbol_cells.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/cell_writer.h"
+#include "core/html.h"
+#include "core/palette.h"
+#include "core/srgb.h"
+
+namespace tessark {
+namespace {
+
+// The 8 pixels of a cell, numbered row by row: 0 1 / 2 3 / 4 5 / 6 7. A
+// partition's mask has a bit set for each pixel drawn in the foreground;
+// a glyph and its complement (the colours swapped) are one partition.
+struct Partition {
+  std::uint8_t mask;
+  std::string_view glyph;  // draws the mask's pixels in the foreground
+  SymbolSets set;
+};
+
+constexpr Partition kPartitions[] = {
+    {0x0F, "\xE2\x96\x80", kSymbolHalves},     // upper half (lower: complement)
+    {0x55, "\xE2\x96\x8C", kSymbolHalves},     // left half (right)
+    {0x05, "\xE2\x96\x98", kSymbolQuadrants},  // upper left (three others)
+    {0x0A, "\xE2\x96\x9D", kSymbolQuadrants},  // upper right
+    {0x50, "\xE2\x96\x96", kSymbolQuadrants},  // lower left
+    {0xA0, "\xE2\x96\x97", kSymbolQuadrants},  // lower right
+    {0xA5, "\xE2\x96\x9A", kSymbolQuadrants},  // upper left and lower right
+};
+
+// The shades and the share of the foreground that each mixes in.
+struct Shade {
+  float alpha;
+  std::string_view glyph;
+};
+constexpr Shade kShades[] = {
+    {0.25f, "\xE2\x96\x91"}, {0.5f, "\xE2\x96\x92"}, {0.75f, "\xE2\x96\x93"}};
+
+constexpr std::string_view kSpace = " ";
+
+// How much the cell's mean colour counts beside its pixels: a mean off by
+// one unit costs as much as every pixel off by one.
+constexpr float kMeanWeight = 8.0f;
+// The share of a cell's remaining mean error diffused to its neighbours:
+// at 16 colours half (more speckles the smooth areas), at 256 most of it
+// (measured: bench/legibility.py on the photographs tuned to).
+constexpr float kDiffused16 = 0.5f;
+constexpr float kDiffused256 = 0.85f;
+
+struct Linear {
+  float r = 0, g = 0, b = 0;
+};
+
+float Distance2(const Lab& x, const Lab& y) {
+  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
+  return dl * dl + da * da + db * db;
+}
+
+Lab LabOf(const Linear& c) { return LabOfLinear(c.r, c.g, c.b); }
+
+Linear Mix(const Linear& p, const Linear& q, float alpha) {
+  return {alpha * p.r + (1 - alpha) * q.r, alpha * p.g + (1 - alpha) * q.g,
+          alpha * p.b + (1 - alpha) * q.b};
+}
+
+RgbColor EncodedColor(const Linear& c) {
+  const auto channel = [](float v) {
+    return EncodedOf(static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * kLinearMax + 0.5f));
+  };
+  return {channel(c.r), channel(c.g), channel(c.b)};
+}
+
+Linear LinearColor(RgbColor c) {
+  constexpr float kScale = 1.0f / kLinearMax;
+  return {LinearOf(c.red) * kScale, LinearOf(c.green) * kScale, LinearOf(c.blue) * kScale};
+}
+
+// A colour the output can name, with its linear light and Oklab.
+struct Candidate {
+  CellColor color;
+  Linear linear;
+  Lab lab;
+};
+
+}  // namespace
+
+struct SymbolChooser::Impl {
+  Impl(ColorDepth d, SymbolSets s, std::int32_t w)
+      : depth(d), sets(s), width(w), cells((w + 1) / 2), palette(d),
+        error(static_cast<std::size_t>(cells + 2)), next_error(static_cast<std::size_t>(cells + 2)) {
+    for (const CellColor& entry : palette.entries()) {
+      const Linear linear = LinearColor(entry.rgb);
+      entries.push_back({entry, linear, LabOf(linear)});
+    }
+    for (const Candidate& e : entries) by_index[e.color.index] = &e;
+    if (depth == ColorDepth::k256) {
+      mixes.resize(3 * 256 * 256);
+      mixed.assign(3 * 256 * 256, 0);
+    }
+    // At 16 colours every pair's mixes in every shade, once: the table
+    // that the shades are looked up in.
+    if (depth == ColorDepth::k16) {
+      for (const Shade& shade : kShades) {
+        for (const Candidate& p : entries) {
+          for (const Candidate& q : entries) shade_table.push_back(LabOf(Mix(p.linear, q.linear, shade.alpha)));
+        }
+      }
+      // The mixes by lightness, so that a search looks only at those whose
+      // lightness alone is near enough. The mixes of a colour with itself
+      // stay in: where one is nearest, no shade is taken (a shade of two
+      // far colours that happens to mix near speckles the picture).
+      for (std::size_t i = 0; i < shade_table.size(); ++i) by_lightness.push_back(static_cast<std::uint32_t>(i));
+      std::sort(by_lightness.begin(), by_lightness.end(), [this](std::uint32_t x, std::uint32_t y) {
+        return shade_table[x].l < shade_table[y].l;
+      });
+      for (std::uint32_t i : by_lightness) sorted_l.push_back(shade_table[i].l);
+    }
+  }
+
+  // The Oklab of `shown`, the mix of p and q with p's share `alpha`: at 16
+  // colours from the table (the partitions' shares are the shades' 1/4 and
+  // 1/2), else worked out.
+  Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) const {
+    if (!shade_table.empty() && (alpha == 0.25f || alpha == 0.5f)) {
+      const std::size_t n = entries.size();
+      const auto pi = static_cast<std::size_t>(p - entries.data());
+      const auto qi = static_cast<std::size_t>(q - entries.data());
+      return shade_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
+    }
+    return LabOf(shown);
+  }
+
+  // At 256 colours, the nearest in Oklab of the cube's entries made of the
+  // two levels around each channel and of the two greys around its grey. A
+  // search of all 240 for each part of each cell took most of the time, and
+  // the colours of a cell's parts seldom come again for a cache.
+  const Candidate* Nearest256(RgbColor c, const Lab& lab) const {
+    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const auto around = [](int v, int out[2]) {
+      int upper = 1;
+      while (upper < 5 && kLevels[upper] < v) ++upper;
+      out[0] = upper - 1, out[1] = upper;
+    };
+    int r[2], g[2], b[2];
+    around(c.red, r), around(c.green, g), around(c.blue, b);
+    const Candidate* best = nullptr;
+    float least = std::numeric_limits<float>::max();
+    const auto consider = [&](int index) {
+      const Candidate* e = by_index[static_cast<std::size_t>(index)];
+      const float d = Distance2(lab, e->lab);
+      if (d < least) least = d, best = e;
+    };
+    for (int i : r) {
+      for (int j : g) {
+        for (int k : b) consider(16 + 36 * i + 6 * j + k);
+      }
+    }
+    const int grey_value = (c.red * 30 + c.green * 59 + c.blue * 11) / 100;
+    const int grey = std::clamp((grey_value - 8) / 10, 0, 23);
+    consider(232 + grey);
+    consider(232 + std::min(grey + 1, 23));
+    return best;
+  }
+
+  Candidate Exact(const Linear& c) const {
+    const RgbColor rgb = EncodedColor(c);
+    const Linear linear = LinearColor(rgb);
+    return {{rgb, 0}, linear, LabOf(linear)};
+  }
+
+  // The palette's entries nearest `lab`: at 16 colours the three nearest,
+  // at 256 the nearest alone, at 24 bits the colour itself.
+  void Near(const Linear& c, const Lab& lab, std::vector<const Candidate*>& out,
+            std::vector<Candidate>& exact) const {
+    out.clear();
+    if (depth == ColorDepth::k24Bit) {
+      exact.push_back(Exact(c));
+      out.push_back(&exact.back());
+      return;
+    }
+    if (depth == ColorDepth::k256) {
+      out.push_back(Nearest256(EncodedColor(c), lab));
+      return;
+    }
+    std::array<std::pair<float, const Candidate*>, 3> best;
+    best.fill({std::numeric_limits<float>::max(), nullptr});
+    for (const Candidate& e : entries) {
+      const float d = Distance2(lab, e.lab);
+      if (d >= best[2].first) continue;
+      std::size_t at = 2;
+      while (at > 0 && d < best[at - 1].first) best[at] = best[at - 1], --at;
+      best[at] = {d, &e};
+    }
+    for (const auto& b : best) {
+      if (b.second) out.push_back(b.second);
+    }
+  }
+
+  void Cell(std::array<Linear, 8>& px, SymbolCell& cell, Linear& shown_mean) {
+    std::array<Lab, 8> lab;
+    Linear mean;
+    for (std::size_t i = 0; i < 8; ++i) {
+      px[i].r = std::clamp(px[i].r, 0.0f, 1.0f);
+      px[i].g = std::clamp(px[i].g, 0.0f, 1.0f);
+      px[i].b = std::clamp(px[i].b, 0.0f, 1.0f);
+      lab[i] = LabOf(px[i]);
+      mean.r += px[i].r / 8, mean.g += px[i].g / 8, mean.b += px[i].b / 8;
+    }
+    const Lab mean_lab = LabOf(mean);
+    Lab lab_mean;
+    for (const Lab& l : lab) lab_mean.l += l.l / 8, lab_mean.a += l.a / 8, lab_mean.b += l.b / 8;
+    float spread = 0;  // of the pixels about their mean
+    for (const Lab& l : lab) spread += Distance2(l, lab_mean);
+
+    float best = std::numeric_limits<float>::max();
+    own.clear();
+    own.reserve(64);
+    // The space: one colour, the background.
+    Near(mean, lab_mean, near_a, own);
+    for (const Candidate* q : near_a) {
+      const float err = spread + 8 * Distance2(lab_mean, q->lab) + kMeanWeight * Distance2(mean_lab, q->lab);
+      if (err < best) best = err, cell = {kSpace, q->color, q->color}, shown_mean = q->linear;
+      seen.push_back(q);
+    }
+    for (const Partition& part : kPartitions) {
+      if (!(sets & part.set)) continue;
+      Linear fg_linear, bg_linear;
+      Lab fg_lab, bg_lab;
+      int k = 0;
+      for (std::size_t i = 0; i < 8; ++i) {
+        const bool on = (part.mask >> i) & 1;
+        Linear& sum = on ? fg_linear : bg_linear;
+        Lab& lsum = on ? fg_lab : bg_lab;
+        sum.r += px[i].r, sum.g += px[i].g, sum.b += px[i].b;
+        lsum.l += lab[i].l, lsum.a += lab[i].a, lsum.b += lab[i].b;
+        k += on ? 1 : 0;
+      }
+      const float nf = static_cast<float>(k), nb = static_cast<float>(8 - k);
+      fg_linear = {fg_linear.r / nf, fg_linear.g / nf, fg_linear.b / nf};
+      bg_linear = {bg_linear.r / nb, bg_linear.g / nb, bg_linear.b / nb};
+      fg_lab = {fg_lab.l / nf, fg_lab.a / nf, fg_lab.b / nf};
+      bg_lab = {bg_lab.l / nb, bg_lab.a / nb, bg_lab.b / nb};
+      float within = 0;
+      for (std::size_t i = 0; i < 8; ++i) within += Distance2(lab[i], ((part.mask >> i) & 1) ? fg_lab : bg_lab);
+      if (within >= best) continue;
+      Near(fg_linear, fg_lab, near_a, own);
+      Near(bg_linear, bg_lab, near_b, own);
+      const float alpha = nf / 8;
+      for (const Candidate* p : near_a) {
+        for (const Candidate* q : near_b) {
+          float err = within + nf * Distance2(fg_lab, p->lab) + nb * Distance2(bg_lab, q->lab);
+          if (err >= best) continue;
+          const Linear shown = Mix(p->linear, q->linear, alpha);
+          err += kMeanWeight * Distance2(mean_lab, MixLab(p, q, alpha, shown));
+          if (err < best) best = err, cell = {part.glyph, p->color, q->color}, shown_mean = shown;
+        }
+        seen.push_back(p);
+      }
+      for (const Candidate* q : near_b) seen.push_back(q);
+    }
+    if ((sets & kSymbolShades) && depth != ColorDepth::k24Bit) Shades(lab_mean, mean_lab, spread, best, cell, shown_mean);
+    // A glyph in one colour on the same is a space.
+    if (cell.fg == cell.bg) cell.glyph = kSpace;
+    seen.clear();
+  }
+
+  // A shade shows one flat mix of two colours: at 16 colours of any two,
+  // looked up in the table; at 256 of two of the colours found near the
+  // cell's parts.
+  void Shades(const Lab& lab_mean, const Lab& mean_lab, float spread, float& best, SymbolCell& cell,
+              Linear& shown_mean) {
+    const auto consider = [&](const Candidate& p, const Candidate& q, const Shade& shade, const Lab& mix) {
+      const float err = spread + 8 * Distance2(lab_mean, mix) + kMeanWeight * Distance2(mean_lab, mix);
+      if (err < best) {
+        best = err, cell = {shade.glyph, p.color, q.color};
+        shown_mean = Mix(p.linear, q.linear, shade.alpha);
+      }
+    };
+    if (depth == ColorDepth::k16) {
+      // 8 |lab_mean - mix|^2 + w |mean_lab - mix|^2 is least where the mix
+      // is nearest their weighted mean: one search of the table for it.
+      const float total = 8 + kMeanWeight;
+      const Lab target{(8 * lab_mean.l + kMeanWeight * mean_lab.l) / total,
+                       (8 * lab_mean.a + kMeanWeight * mean_lab.a) / total,
+                       (8 * lab_mean.b + kMeanWeight * mean_lab.b) / total};
+      // Outwards from the target's lightness, until the lightness alone is
+      // farther than the nearest mix found.
+      const std::size_t count = sorted_l.size();
+      const auto start = static_cast<std::size_t>(
+          std::lower_bound(sorted_l.begin(), sorted_l.end(), target.l) - sorted_l.begin());
+      std::size_t nearest = by_lightness[std::min(start, count - 1)];
+      float least = Distance2(target, shade_table[nearest]);
+      for (std::size_t up = start; up < count; ++up) {
+        const float dl = sorted_l[up] - target.l;
+        if (dl * dl >= least) break;
+        const std::size_t i = by_lightness[up];
+        const float d = Distance2(target, shade_table[i]);
+        // A tie (a light shade of p on q mixes as a dark shade of q on p)
+        // goes to the table's first: the lightest shade.
+        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
+      }
+      for (std::size_t down = start; down-- > 0;) {
+        const float dl = target.l - sorted_l[down];
+        if (dl * dl >= least) break;
+        const std::size_t i = by_lightness[down];
+        const float d = Distance2(target, shade_table[i]);
+        // A tie (a light shade of p on q mixes as a dark shade of q on p)
+        // goes to the table's first: the lightest shade.
+        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
+      }
+      const std::size_t n = entries.size();
+      const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
+      if (p != q) consider(entries[p], entries[q], kShades[shade], shade_table[nearest]);
+      return;
+    }
+    // The colours near the cell's mean and its halves come first; five of
+    // them make the pairs.
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < seen.size() && distinct < 5; ++i) {
+      if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(distinct), seen[i]) ==
+          seen.begin() + static_cast<std::ptrdiff_t>(distinct)) {
+        seen[distinct++] = seen[i];
+      }
+    }
+    seen.resize(distinct);
+    for (const Candidate* p : seen) {
+      for (const Candidate* q : seen) {
+        if (p == q) continue;
+        for (std::size_t s = 0; s < 3; ++s) {
+          // Each pair's mixes worked out once, the first time they are wanted:
+          // a photograph comes back to the same few colours.
+          const std::size_t key = (s * 256 + p->color.index) * 256 + q->color.index;
+          if (!mixed[key]) {
+            mixes[key] = LabOf(Mix(p->linear, q->linear, kShades[s].alpha));
+            mixed[key] = 1;
+          }
+          consider(*p, *q, kShades[s], mixes[key]);
+        }
+      }
+    }
+  }
+
+  void Line(const RgbColor* pixels, SymbolCell* out) {
+    std::fill(next_error.begin(), next_error.end(), Linear{});
+    for (std::int32_t c = 0; c < cells; ++c) {
+      std::array<Linear, 8> px;
+      for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 2; ++col) {
+          const std::int32_t x = std::min(2 * c + col, width - 1);
+          px[static_cast<std::size_t>(row * 2 + col)] =
+              LinearColor(pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)]);
+        }
+      }
+      const bool diffuse = depth != ColorDepth::k24Bit;
+      const Linear carried = error[static_cast<std::size_t>(c + 1)];
+      Linear mean;
+      for (Linear& p : px) {
+        mean.r += p.r / 8, mean.g += p.g / 8, mean.b += p.b / 8;
+        if (diffuse) p.r += carried.r, p.g += carried.g, p.b += carried.b;
+      }
+      Linear shown;
+      Cell(px, out[c], shown);
+      if (!diffuse) continue;
+      // What the cell was meant to show (its pixels with the error carried
+      // in) less what it shows, half of it on to the neighbours.
+      const float share = depth == ColorDepth::k16 ? kDiffused16 : kDiffused256;
+      const Linear e{share * (mean.r + carried.r - shown.r), share * (mean.g + carried.g - shown.g),
+                     share * (mean.b + carried.b - shown.b)};
+      const auto add = [](Linear& to, const Linear& by, float w) {
+        to.r += by.r * w, to.g += by.g * w, to.b += by.b * w;
+      };
+      add(error[static_cast<std::size_t>(c + 2)], e, 7.0f / 16);
+      add(next_error[static_cast<std::size_t>(c)], e, 3.0f / 16);
+      add(next_error[static_cast<std::size_t>(c + 1)], e, 5.0f / 16);
+      add(next_error[static_cast<std::size_t>(c + 2)], e, 1.0f / 16);
+    }
+    std::swap(error, next_error);
+  }
+
+  ColorDepth depth;
+  SymbolSets sets;
+  std::int32_t width;
+  std::int32_t cells;
+  Palette palette;
+  std::vector<Candidate> entries;
+  std::array<const Candidate*, 256> by_index{};  // the entries by palette index
+  std::vector<Lab> shade_table;
+  std::vector<Lab> mixes;             // at 256 colours, the shades' mixes of each pair
+  std::vector<std::uint8_t> mixed;     // which of them are worked out
+  std::vector<std::uint32_t> by_lightness;  // the table's mixes of two colours, lightest last
+  std::vector<float> sorted_l;              // their lightness, in that order
+  std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
+  std::vector<const Candidate*> near_a, near_b, seen;
+  std::vector<Candidate> own;  // exact colours of this cell
+};
+
+SymbolChooser::SymbolChooser(ColorDepth depth, SymbolSets sets, std::int32_t width)
+    : impl_(new Impl(depth, sets, width)) {}
+
+SymbolChooser::~SymbolChooser() { delete impl_; }
+
+void SymbolChooser::Line(const RgbColor* pixels, SymbolCell* cells) { impl_->Line(pixels, cells); }
+
+namespace {
+
+// One line of cells as ANSI codes, a code only where a colour changes, or
+// as HTML spans, one per run of cells in the same colours.
+void WriteLine(const SymbolCell* cells, std::int32_t count, const PictureStyle& style,
+               OutputBuffer& out) {
+  const ColorDepth depth = style.color->depth;
+  std::optional<CellColor> fg, bg;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const SymbolCell& cell = cells[i];
+    const bool space = cell.glyph == kSpace;
+    if (style.html) {
+      if (!bg || !(*bg == cell.bg) || (!space && !(*fg == cell.fg))) {
+        if (bg) out.Append("</span>");
+        out.Append("<span style=\"color:");
+        out.Append(HtmlColor((space && fg ? *fg : cell.fg).rgb));
+        out.Append(";background:");
+        out.Append(HtmlColor(cell.bg.rgb));
+        out.Append("\">");
+        if (!space || !fg) fg = cell.fg;
+        bg = cell.bg;
+      }
+    } else {
+      if (!space && (!fg || !(*fg == cell.fg))) out.Append(AnsiColorCode(cell.fg, depth)), fg = cell.fg;
+      if (!bg || !(*bg == cell.bg)) out.Append(AnsiColorCode(cell.bg, depth, true)), bg = cell.bg;
+    }
+    out.Append(cell.glyph);
+  }
+  if (style.html) {
+    if (bg) out.Append("</span>");
+  } else if (count > 0) {
+    out.Append(kAnsiReset);
+  }
+}
+
+}  // namespace
+
+void WriteSymbolRows(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
+                     const WriteObservers& observers) {
+  const std::int32_t width = rows.width() > 0 ? rows.width() : 0;
+  const std::int32_t height = rows.height() > 0 ? rows.height() : 0;
+  if (width > kMaxDitherWidth) throw std::length_error(kDitherWidthRefusal);
+  const std::string_view line_end = LineEndBytes(style.line_end);
+  if (width == 0) {
+    for (std::int32_t y = 0; y < height; y += kSymbolCellHeight) out.Append(line_end);
+    return;
+  }
+  SymbolChooser chooser(style.color->depth, style.symbol_sets, width);
+  RowPieces piece(rows, width);
+  std::vector<RgbColor> block(static_cast<std::size_t>(width) * kSymbolCellHeight);
+  std::vector<SymbolCell> cells(static_cast<std::size_t>((width + 1) / 2));
+  std::vector<std::uint32_t> steps(static_cast<std::size_t>(width));
+  for (std::int32_t y = 0; y < height; y += kSymbolCellHeight) {
+    for (std::int32_t r = 0; r < kSymbolCellHeight; ++r) {
+      // Past the last row, the last row again.
+      const std::int32_t source = std::min(y + r, height - 1);
+      const RgbColor* row = piece.Read(source, 0, width);
+      std::copy(row, row + width, block.begin() + static_cast<std::ptrdiff_t>(r) * width);
+      if (observers.steps && y + r < height) {
+        for (std::int32_t x = 0; x < width; ++x) {
+          steps[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(style.map.StepOf(row[x]));
+        }
+        observers.steps->StepsWritten(steps.data(), steps.size());
+      }
+    }
+    chooser.Line(block.data(), cells.data());
+    WriteLine(cells.data(), static_cast<std::int32_t>(cells.size()), style, out);
+    out.Append(line_end);
+    if (observers.progress) observers.progress(std::min(y + kSymbolCellHeight, height));
+  }
+}
+
+}  // namespace tessark

@@ -1,0 +1,153 @@
+#include "core/symbol_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/picture_writer.h"
+#include "core/srgb.h"
+#include "testing/memory_raster.h"
+
+namespace tessark {
+namespace {
+
+constexpr RgbColor kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{92, 92, 255};
+constexpr std::string_view kUpper = "\xE2\x96\x80", kLeft = "\xE2\x96\x8C",
+                           kUpperLeft = "\xE2\x96\x98", kMedium = "\xE2\x96\x92";
+
+// One cell of 2 x 4 pixels, given row by row.
+SymbolCell Choose(const std::array<RgbColor, 8>& pixels, ColorDepth depth,
+                  SymbolSets sets = kSymbolDefaultSets) {
+  SymbolChooser chooser(depth, sets, 2);
+  SymbolCell cell;
+  chooser.Line(pixels.data(), &cell);
+  return cell;
+}
+
+TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
+  const RgbColor grey1{40, 40, 40}, grey2{80, 80, 80}, grey3{160, 160, 160}, grey4{220, 220, 220};
+  struct Case {
+    const char* what;
+    std::array<RgbColor, 8> pixels;
+    std::string_view glyph;
+    RgbColor fg, bg;  // the background alone for a space
+  };
+  const Case cases[] = {
+      {"a flat cell: a space on its colour",
+       {grey3, grey3, grey3, grey3, grey3, grey3, grey3, grey3}, " ", grey3, grey3},
+      {"a level edge", {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack}, kUpper,
+       kWhite, kBlack},
+      {"an upright edge", {kRed, kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue}, kLeft, kRed, kBlue},
+      {"a corner", {kWhite, kBlack, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack}, kUpperLeft,
+       kWhite, kBlack},
+      // A gradient from the top down: each half its rows' mean in linear light.
+      {"a gradient", {grey1, grey1, grey2, grey2, grey3, grey3, grey4, grey4}, kUpper,
+       RgbColor{64, 64, 64}, RgbColor{193, 193, 193}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SymbolCell cell = Choose(c.pixels, ColorDepth::k24Bit);
+    EXPECT_EQ(cell.glyph, c.glyph);
+    if (c.glyph != " ") {
+      EXPECT_EQ(cell.fg.rgb, c.fg);
+    }
+    EXPECT_EQ(cell.bg.rgb, c.bg);
+  }
+}
+
+TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
+  // The colour halfway, in linear light, between bright red and bright blue,
+  // which 16 colours do not have: the medium shade of the two shows it.
+  const RgbColor between{196, 65, 188};
+  const std::array<RgbColor, 8> flat{between, between, between, between,
+                                     between, between, between, between};
+  const SymbolCell cell = Choose(flat, ColorDepth::k16);
+  EXPECT_EQ(cell.glyph, kMedium);
+  EXPECT_EQ((std::set<int>{cell.fg.index, cell.bg.index}), (std::set<int>{9, 12}));
+  // Without the shades, one colour of the palette: a space.
+  const SymbolCell no_shades =
+      Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
+  EXPECT_EQ(no_shades.glyph, " ");
+}
+
+TEST(SymbolChooser, OnlyTheGlyphsOfTheSetsAsked) {
+  const std::array<RgbColor, 8> corner{kWhite, kBlack, kWhite, kBlack,
+                                       kBlack, kBlack, kBlack, kBlack};
+  EXPECT_EQ(Choose(corner, ColorDepth::k24Bit, kSymbolQuadrants).glyph, kUpperLeft);
+  const std::string_view halves = Choose(corner, ColorDepth::k24Bit, kSymbolHalves).glyph;
+  EXPECT_TRUE(halves == kUpper || halves == kLeft || halves == " ") << halves;
+}
+
+TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
+  // 40 cells of one grey that 16 colours do not have: the shades and the
+  // error carried from cell to cell keep the line's mean light near the
+  // grey's, where the nearest palette grey alone is far off.
+  const std::int32_t width = 80;
+  const RgbColor grey{60, 60, 60};
+  std::vector<RgbColor> pixels(static_cast<std::size_t>(width) * 4, grey);
+  SymbolChooser chooser(ColorDepth::k16, kSymbolDefaultSets, width);
+  std::vector<SymbolCell> cells(static_cast<std::size_t>(width / 2));
+  chooser.Line(pixels.data(), cells.data());
+  const auto share_of_ink = [](std::string_view glyph) {
+    if (glyph == "\xE2\x96\x91") return 0.25;
+    if (glyph == kMedium || glyph == kUpper || glyph == kLeft || glyph == "\xE2\x96\x9A") return 0.5;
+    if (glyph == "\xE2\x96\x93") return 0.75;
+    if (glyph == " ") return 0.0;
+    return 0.25;  // a quadrant
+  };
+  double light = 0;
+  for (const SymbolCell& cell : cells) {
+    const double ink = share_of_ink(cell.glyph);
+    light += ink * DecodeSrgb(cell.fg.rgb.green / 255.0) +
+             (1 - ink) * DecodeSrgb(cell.bg.rgb.green / 255.0);
+  }
+  light /= static_cast<double>(cells.size());
+  const double wanted = DecodeSrgb(60 / 255.0);
+  EXPECT_NEAR(light, wanted, 0.25 * wanted);  // black, the nearest, is all of it off
+}
+
+std::string Write(const MemoryRaster& picture, ColorDepth depth, bool html = false) {
+  PictureStyle style;
+  style.line_end = LineEnd::kLf;
+  style.color = ColorStyle{ColorMode::kSymbols, depth};
+  style.html = html;
+  StringSink sink;
+  OutputBuffer out(sink, 64);
+  RasterRows rows(picture);
+  WritePicture(rows, style, out);
+  out.Flush();
+  return sink.text;
+}
+
+TEST(WriteSymbolRows, CodesWhereTheColoursChangeAndAResetEachLine) {
+  MemoryRaster picture(4, 5, kBlack);
+  for (std::int32_t x = 0; x < 4; ++x) picture.set_pixel(x, 0, kWhite), picture.set_pixel(x, 1, kWhite);
+  // Two cells of the same edge, one code for both; a fifth row makes a
+  // second line, its missing rows the last row again (black, a space).
+  EXPECT_EQ(Write(picture, ColorDepth::k24Bit),
+            "\x1b[38;2;255;255;255m\x1b[48;2;0;0;0m\xE2\x96\x80\xE2\x96\x80\x1b[0m\n"
+            "\x1b[48;2;0;0;0m  \x1b[0m\n");
+  const std::string page = Write(picture, ColorDepth::k24Bit, true);
+  EXPECT_NE(page.find("<span style=\"color:#ffffff;background:#000000\">\xE2\x96\x80\xE2\x96\x80"
+                      "</span>\n"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find('\x1b'), std::string::npos);
+}
+
+TEST(WriteSymbolRows, RefusesRowsTooWideToCarryTheError) {
+  const MemoryRaster wide(kMaxDitherWidth + 1, 1);
+  PictureStyle style;
+  style.color = ColorStyle{ColorMode::kSymbols, ColorDepth::k16};
+  StringSink sink;
+  OutputBuffer out(sink, 64);
+  RasterRows rows(wide);
+  EXPECT_THROW(WriteSymbolRows(rows, style, out, WriteObservers{}), std::length_error);
+  EXPECT_TRUE(sink.text.empty());
+}
+
+}  // namespace
+}  // namespace tessark
