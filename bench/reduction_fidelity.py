@@ -2,9 +2,10 @@
 """What shrinking a JPEG while decoding it changes in the text, look by look.
 
   bench/reduction_fidelity.py TESSARK [WIDTH ...]
+  TESSARK_FIDELITY_FORMAT=webp bench/reduction_fidelity.py TESSARK   (default jpg)
 
 Converts photographs (python3-skimage's, resized to 4000 x 3000 and saved as
-JPEG at quality 90 with ImageMagick) and two star fields (the Hubble deep
+JPEG, or WebP, at quality 90 with ImageMagick) and two star fields (the Hubble deep
 field, resized, and single white pixels on black) at each width (default 50
 80 100 160 200 columns) in every look, once as tessark decides (shrunk while
 decoding where the reduction rule allows) and once with --exact-scale, and
@@ -88,12 +89,13 @@ def main():
     work = tempfile.mkdtemp()
     pictures = []
     convert = "/usr/bin/convert"
+    ext = os.environ.get("TESSARK_FIDELITY_FORMAT", "jpg")
     for name in PHOTOS + ["hubble_deep_field.jpg"]:
-        out = os.path.join(work, os.path.splitext(name)[0] + ".jpg")
+        out = os.path.join(work, os.path.splitext(name)[0] + "." + ext)
         subprocess.run([convert, os.path.join(DATA, name), "-resize", "4000x3000!",
                         "-quality", "90", out], check=True)
         pictures.append(out)
-    stars = os.path.join(work, "stars.jpg")
+    stars = os.path.join(work, "stars." + ext)
     subprocess.run([convert, "-size", "4000x3000", "xc:gray50", "-seed", "7", "+noise", "Random",
                     "-colorspace", "gray", "-threshold", "99.7%", "-quality", "90", stars],
                    check=True)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "input/pixel_limit.h"
 #include "testing/memory_raster.h"
 #include "core/picture_writer.h"
@@ -692,7 +693,8 @@ TEST_F(ToolTest, JpegScaledDownIsDecodedShrunkUnlessExactScaleIsAsked) {
   EXPECT_EQ(run({"--exact-scale"}, "photo.jpg"), run({}, "whole.bmp"));
   EXPECT_NE(run({"--color", "--colors=24bit", "--exact-scale"}, "photo.jpg"),
             run({"--color", "--colors=24bit"}, "photo.jpg"));
-  EXPECT_EQ(RunTool(dir_, {"-o", "-", "photo.jpg"}).out, RunTool(dir_, {"-o", "-", "whole.bmp"}).out);
+  EXPECT_EQ(RunTool(dir_, {"-o", "-", "photo.jpg"}).out,
+            RunTool(dir_, {"-o", "-", "whole.bmp"}).out);
 }
 
 TEST_F(ToolTest, BrokenPicturesAreRefusedAndNothingIsWritten) {
@@ -855,7 +857,7 @@ TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
   EXPECT_EQ(huge.status, 1);
   EXPECT_EQ(huge.err,
             "tessark: claims.bmp: compressed picture too large: 32768 x 32768 is more than " +
-                std::to_string(kDefaultMaxPixels) + " pixels (--max-pixels N lifts the bound)\n");
+                std::to_string(kToolMaxPixels) + " pixels (--max-pixels N lifts the bound)\n");
   const ToolRun bound = RunTool(dir_, {"--max-pixels", "1199", "-o", "-", "small.bmp"});
   EXPECT_EQ(bound.status, 1);
   EXPECT_NE(bound.err.find("more than 1199 pixels"), std::string::npos) << bound.err;
@@ -904,7 +906,7 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
     WriteAll(dir_ / "runs.bmp", WriteBmp(runs));
   }
 
-  BmpRecipe wide = claims;  // a single row of as many pixels as the default bound allows
+  BmpRecipe wide = claims;  // a single row of 2^27 pixels
   wide.width = static_cast<std::int32_t>(kDefaultMaxPixels);
   WriteAll(dir_ / "wide.bmp", WriteBmp(wide));
 
@@ -922,6 +924,57 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(fs::file_size(dir_ / "runs.txt"), 8002U * 2500U);
   EXPECT_LT(written.peak_kb, kBoundKb);
+}
+
+// The largest photos phones take, 200 megapixels (16320 x 12240, baseline
+// JPEG), convert with the default options: to 100 columns within 64 MB,
+// shrunk while decoded, also when taken turned (the turn then holds the
+// shrunk picture), and at one character a pixel, its 200 MB of text counted
+// by --stats, in the few rows that a baseline JPEG streams in.
+TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+  GTEST_SKIP() << "the peak resident memory is measured in the native build only";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
+#endif
+#endif
+  constexpr long kBoundKb = 64 * 1024;
+  {
+    // Made and given back before the tool starts: a forked child's peak
+    // counts the pages it shares with this process until it runs the tool.
+    JpegRecipe photo;
+    photo.width = 16320;
+    photo.height = 12240;
+    photo.quality = 75;
+    photo.samples = [](std::uint32_t x, std::uint32_t y) {
+      return std::array<std::uint16_t, 4>{
+          static_cast<std::uint16_t>(x / 64 % 256), static_cast<std::uint16_t>(y / 48 % 256),
+          static_cast<std::uint16_t>((x / 512 + y / 512) % 2 * 200), 0};
+    };
+    WriteAll(dir_ / "upright.jpg", EncodeJpeg(photo));
+    photo.exif = ExifWithOrientation(6);
+    WriteAll(dir_ / "turned.jpg", EncodeJpeg(photo));
+  }
+  struct Case {
+    std::vector<std::string> args;
+    const char* size;
+  };
+  const Case cases[] = {
+      {{"--stats", "-w", "100", "upright.jpg"}, "upright.jpg: 100 x 38 characters"},
+      {{"--stats", "-w", "100", "turned.jpg"}, "turned.jpg: 100 x 67 characters"},
+      // Two pixel rows a line, as many lines as the plain text's: the size
+      // in pixels.
+      {{"--stats", "-w", "100", "-c", "--color-mode=blocks", "turned.jpg"},
+       "turned.jpg: 100 x 134 characters"},
+      {{"--stats", "upright.jpg"}, "upright.jpg: 16320 x 12240 characters"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir_, c.args);
+    EXPECT_EQ(run.status, 0) << c.size << ": " << run.err;
+    EXPECT_EQ(run.out.rfind(c.size, 0), 0U) << run.out;
+    EXPECT_LT(run.peak_kb, kBoundKb) << c.size << ", peak resident memory in KB";
+  }
 }
 
 // The CRC of a PNG chunk's type and data.
@@ -965,11 +1018,13 @@ TEST_F(ToolTest, TinyFilesClaimingLargePicturesAreRefusedInAFewMegabytes) {
   std::string lossless = std::string("\x2F") +
                          LittleEndian32((kSide - 1) | (kSide - 1) << 14 | 1U << 28) +
                          std::string(16, '\0');
-  std::string chunk = "VP8L" + LittleEndian32(static_cast<std::uint32_t>(lossless.size())) + lossless;
+  std::string chunk =
+      "VP8L" + LittleEndian32(static_cast<std::uint32_t>(lossless.size())) + lossless;
   const std::string webp =
       "RIFF" + LittleEndian32(static_cast<std::uint32_t>(4 + chunk.size())) + "WEBP" + chunk;
   ASSERT_EQ(webp.size(), 41U);
-  const std::string ihdr = BigEndian32(kSide) + BigEndian32(kSide) + std::string("\x10\x06\0\0\x01", 5);
+  const std::string ihdr =
+      BigEndian32(kSide) + BigEndian32(kSide) + std::string("\x10\x06\0\0\x01", 5);
   // The start of a zlib stream of zero bytes, cut short.
   const std::string idat("\x78\x9C\x63\x60\xA0\x3D\x00\x00\x00\x40\x00\x01", 12);
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) +

@@ -339,7 +339,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
       ->check(CLI::Range(1u, kMaxJobs));
   app.add_option("--max-pixels", o.max_pixels,
                  "Refuse compressed pictures of more than N pixels (default " +
-                     std::to_string(kDefaultMaxPixels) + ")")
+                     std::to_string(kToolMaxPixels) + ")")
       ->type_name("N")
       ->check(NumberIn(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
   app.add_flag("-v,--verbose", o.verbose,
@@ -366,7 +366,7 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
                "says it was taken turned");
   app.add_flag("--exact-scale", o.exact_scale,
                "Scale from the whole decoded picture, never from one the decoder shrinks "
-               "(JPEG), for the bytes of earlier versions");
+               "(JPEG, WebP), for the bytes of earlier versions");
 }
 
 }  // namespace

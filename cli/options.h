@@ -25,6 +25,11 @@ inline constexpr int kExitUsage = 2;
 // command line: "tessark: cat.bmp: not a picture file".
 inline constexpr const char kProgramName[] = "tessark";
 
+// The tool's --max-pixels unless told: 2^28, 16384 x 16384, so that the
+// largest photos phones take (200 megapixels, 16320 x 12240) convert. The
+// dialog program keeps kDefaultMaxPixels, what its Windows loader loads.
+inline constexpr std::uint64_t kToolMaxPixels = std::uint64_t{1} << 28;
+
 // -j: the most files converted at once that may be asked for.
 inline constexpr unsigned kMaxJobs = 256;
 
@@ -67,7 +72,7 @@ struct Options {
   bool dither = false;
   bool html = false;
   bool stats = false;
-  std::uint64_t max_pixels = kDefaultMaxPixels;  // for compressed pictures
+  std::uint64_t max_pixels = kToolMaxPixels;     // for compressed pictures
   bool no_orient = false;                        // keep the stored order, whatever EXIF says
   bool exact_scale = false;                      // decode whole before scaling, never shrunk
   unsigned jobs = 0;                             // files converted at once; 0: the default

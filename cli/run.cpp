@@ -564,7 +564,9 @@ class Converter {
         };
       }
       const std::unique_ptr<RowSource> picture = OpenPictureRows(*source, decode);
-      if (!look) look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
+      if (!look) {
+        look = LookOf({picture->width(), picture->height()}, options_, env_, to_stdout, style);
+      }
       LookRows rows(*picture, *look);
       FitPage(options_, rows.rows().width(), style);
       {

@@ -111,7 +111,7 @@ void AreaAverageRows::Accumulate(const RgbColor* pixels, std::int32_t x, std::in
     if (first >= end) break;
     const std::int32_t last = std::min(span.last, end - 1);
     const RgbColor* p = pixels + (first - x);
-    std::uint64_t w = first == span.first ? span.first_weight
+    std::uint64_t w = first == span.first  ? span.first_weight
                       : first == span.last ? span.last_weight
                                            : whole;
     std::uint64_t r = w * linear[p->red];

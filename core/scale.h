@@ -123,7 +123,7 @@ class AreaAverageRows final : public RowSource {
     std::uint64_t last_weight = 0;
   };
   std::vector<Span> spans_;
-  const std::uint16_t* linear_;      // LinearTable(), read inline
+  const std::uint16_t* linear_;  // LinearTable(), read inline
 };
 
 }  // namespace tessark

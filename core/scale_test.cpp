@@ -169,8 +169,8 @@ std::vector<RgbColor> ScaleByDefinition(const MemoryRaster& picture, PictureSize
                                       static_cast<std::uint64_t>(size.width)};
   const AreaAverageRows::Axis rows{static_cast<std::uint64_t>(picture.height()),
                                    static_cast<std::uint64_t>(size.height)};
-  const std::uint64_t total = static_cast<std::uint64_t>(picture.width()) *
-                              static_cast<std::uint64_t>(picture.height());
+  const std::uint64_t total =
+      static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height());
   std::vector<RgbColor> out;
   for (std::int32_t y = 0; y < size.height; ++y) {
     for (std::int32_t x = 0; x < size.width; ++x) {
@@ -202,7 +202,7 @@ TEST(AreaAverageRows, GivesTheCellsOfTheDefinitionExactly) {
     seed = seed * 1103515245U + 12345U;
     return static_cast<std::uint8_t>(seed >> 16);
   };
-  const PictureSize sizes[] = {{1, 1}, {2, 1}, {5, 3}, {7, 2}, {13, 5}, {40, 9},
+  const PictureSize sizes[] = {{1, 1},   {2, 1},    {5, 3},    {7, 2},     {13, 5},   {40, 9},
                                {99, 31}, {100, 37}, {200, 75}, {333, 120}, {401, 151}};
   for (const PictureSize source : {PictureSize{400, 150}, PictureSize{397, 149}}) {
     MemoryRaster picture(source.width, source.height);
@@ -210,7 +210,7 @@ TEST(AreaAverageRows, GivesTheCellsOfTheDefinitionExactly) {
       for (std::int32_t x = 0; x < source.width; ++x) {
         // Noise, with stretches of black and white: the largest sums.
         const std::uint8_t v = next();
-        const RgbColor c = y % 17 < 4 ? RgbColor{255, 255, 255}
+        const RgbColor c = y % 17 < 4   ? RgbColor{255, 255, 255}
                            : y % 17 < 6 ? RgbColor{0, 0, 0}
                                         : RgbColor{v, next(), next()};
         picture.set_pixel(x, y, c);
@@ -218,8 +218,7 @@ TEST(AreaAverageRows, GivesTheCellsOfTheDefinitionExactly) {
     }
     for (const PictureSize size : sizes) {
       EXPECT_EQ(Scale(picture, size), ScaleByDefinition(picture, size))
-          << source.width << " x " << source.height << " to " << size.width << " x "
-          << size.height;
+          << source.width << " x " << source.height << " to " << size.width << " x " << size.height;
     }
   }
 }

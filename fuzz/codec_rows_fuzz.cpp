@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <span>
 #include <vector>
@@ -35,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tessark::SpanSource source(std::span<const std::uint8_t>(data, size));
   tessark::DecodeOptions options;
   options.max_pixels = kMaxPixels;
+  // Half the inputs are to be scaled well down, so that decoders that
+  // shrink while they decode take that path too.
+  if (size % 2 == 1) {
+    options.scaled_size = [](tessark::PictureSize shown) {
+      return tessark::PictureSize{shown.width / 20 + 1, shown.height / 20 + 1};
+    };
+  }
   try {
     const tessark::DecodedRows decoded = tessark::TESSARK_FUZZ_OPEN(source, options);
     const std::int32_t w = decoded.rows->width();

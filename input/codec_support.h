@@ -70,7 +70,7 @@ class DecodeBuffer {
   explicit DecodeBuffer(std::size_t size) { Resize(size); }
   // Room for `size` bytes, their values unset.
   void Resize(std::size_t size) {
-    if (size != size_) bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (size != size_) bytes_.reset(new std::uint8_t[size]);
     size_ = size;
   }
   std::uint8_t* data() { return bytes_.get(); }

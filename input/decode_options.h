@@ -28,8 +28,8 @@ struct DecodeOptions {
   MemoryBudget::Account* memory = nullptr;
   // Where set, the size the picture is to be scaled to, told the size it is
   // shown at (its stored size, the sides swapped where orient turns it a
-  // quarter): a decoder that can shrink the picture while it decodes (JPEG)
-  // then does so, as far as DecodeReduction allows, and its rows are of
+  // quarter): a decoder that can shrink the picture while it decodes (JPEG,
+  // still WebP) then does so, as far as DecodeReduction allows, and its rows are of
   // the shrunk size. Unset, or where it gives the size it is told, every
   // picture is decoded whole.
   std::function<PictureSize(PictureSize shown)> scaled_size;

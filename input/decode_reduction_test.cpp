@@ -20,13 +20,13 @@ const ReductionCase kCases[] = {
     {{4000, 3000}, {4000, 3000}, 1},  // one character a pixel never shrinks
     {{800, 600}, {100, 38}, 1},       // 400 across would be 4 a cell
     {{12000, 9000}, {100, 38}, 8},
-    {{3000, 4000}, {75, 100}, 4},     // a turned photo: its scaled size turned back
+    {{3000, 4000}, {75, 100}, 4},  // a turned photo: its scaled size turned back
     {{16320, 12240}, {100, 37}, 8},
-    {{4000, 8}, {100, 1}, 1},         // the short side decides: 4 rows would be 4 a row
-    {{4001, 3001}, {100, 75}, 4},     // sides rounded up: 1001 x 751
-    {{57, 64}, {1, 1}, 8},            // 57 / 8 rounded up is 8
-    {{56, 55}, {1, 1}, 4},            // 55 / 8 rounded up is 7
-    {{0, 3000}, {100, 38}, 1},        // nothing to shrink
+    {{4000, 8}, {100, 1}, 1},      // the short side decides: 4 rows would be 4 a row
+    {{4001, 3001}, {100, 75}, 4},  // sides rounded up: 1001 x 751
+    {{57, 64}, {1, 1}, 8},         // 57 / 8 rounded up is 8
+    {{56, 55}, {1, 1}, 4},         // 55 / 8 rounded up is 7
+    {{0, 3000}, {100, 38}, 1},     // nothing to shrink
     {{4000, 3000}, {0, 0}, 1},
 };
 

@@ -130,12 +130,11 @@ TEST(JpegRows, ShrinksWhileDecodingAsTheScaledSizeAllows) {
     std::int32_t width, height;  // decoded, stored axes
   };
   const Case cases[] = {
-      {1, {2, 1}, 8, 17, 9},    // each side rounded up, and 8 decoded pixels a cell still
-      {1, {4, 2}, 4, 33, 18},   // 1/8 would leave 4 across a cell
-      {1, {8, 4}, 2, 65, 35},
-      {1, {9, 4}, 1, 130, 70},  // 65 across would be 7.2 a cell
-      {6, {2, 4}, 4, 33, 18},   // turned: shown 70 x 130, so its cells are 35 x 32 stored
-      {6, {4, 2}, 2, 65, 35},   // the upright's size, turned: 18 rows would be 4.5 a cell
+      {1, {2, 1}, 8, 17, 9},   // each side rounded up, and 8 decoded pixels a cell still
+      {1, {4, 2}, 4, 33, 18},  // 1/8 would leave 4 across a cell
+      {1, {8, 4}, 2, 65, 35}, {1, {9, 4}, 1, 130, 70},  // 65 across would be 7.2 a cell
+      {6, {2, 4}, 4, 33, 18},  // turned: shown 70 x 130, so its cells are 35 x 32 stored
+      {6, {4, 2}, 2, 65, 35},  // the upright's size, turned: 18 rows would be 4.5 a cell
   };
   JpegRecipe recipe = Recipe(130, 70, 3, 2, 2, false);
   for (const Case& c : cases) {
@@ -149,8 +148,8 @@ TEST(JpegRows, ShrinksWhileDecodingAsTheScaledSizeAllows) {
       return c.scaled;
     };
     const DecodedRows rows = OpenJpegRows(source, options);
-    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " to "
-                                    << c.scaled.width << " x " << c.scaled.height);
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " to " << c.scaled.width
+                                    << " x " << c.scaled.height);
     EXPECT_EQ(told, c.orientation == 6 ? (PictureSize{70, 130}) : (PictureSize{130, 70}));
     ASSERT_EQ(rows.rows->width(), c.width);
     ASSERT_EQ(rows.rows->height(), c.height);

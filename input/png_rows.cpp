@@ -44,6 +44,8 @@ const SpngCalls& Spng() {
 // grow the memory without bound.
 constexpr std::size_t kChunkCacheBytes = std::size_t{64} << 20;
 
+static_assert(sizeof(RgbColor) == 3, "opaque rows are decoded straight into RgbColor");
+
 struct ContextFree {
   void operator()(spng_ctx* ctx) const { Spng().spng_ctx_free(ctx); }
 };
@@ -65,11 +67,18 @@ class PngRows final : public RowSource {
 
   void ReadRow(std::int32_t y, RgbColor* out) override {
     const std::uint8_t* row = nullptr;
+    if (opaque_ && !interlaced()) {
+      // Decoded straight into the colours: nothing to composite.
+      if (y < next_row_) Start();
+      while (next_row_ < y) DecodeNextRow(image_.data());
+      DecodeNextRow(reinterpret_cast<std::uint8_t*>(out));
+      return;
+    }
     if (interlaced()) {
       row = image_.data() + static_cast<std::size_t>(y) * RowBytes();
     } else {
       if (y < next_row_) Start();
-      while (next_row_ <= y) DecodeNextRow();
+      while (next_row_ <= y) DecodeNextRow(image_.data());
       row = image_.data();
     }
     Convert(row, out);
@@ -82,10 +91,12 @@ class PngRows final : public RowSource {
   // palette here (libspng would draw an index past it as black).
   bool indexed() const { return ihdr_.color_type == SPNG_COLOR_TYPE_INDEXED; }
   int format() const {
+    if (opaque_) return SPNG_FMT_RGB8;
     return indexed() ? SPNG_FMT_PNG : wide() ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
   }
   std::size_t RowBytes() const {
     if (indexed()) return (static_cast<std::size_t>(ihdr_.width) * ihdr_.bit_depth + 7) / 8;
+    if (opaque_) return static_cast<std::size_t>(ihdr_.width) * 3;
     return static_cast<std::size_t>(ihdr_.width) * (wide() ? 8 : 4);
   }
 
@@ -123,6 +134,12 @@ class PngRows final : public RowSource {
     Check(Spng().spng_set_chunk_limits(ctx, kChunkCacheBytes, kChunkCacheBytes));
     Check(Spng().spng_get_ihdr(ctx, &ihdr_));
     CheckPictureSize(ihdr_.width, ihdr_.height, kFormat, options_);
+    // Grey and RGB of at most 8 bits without a transparent colour have
+    // nothing to composite: their rows come as RGB.
+    spng_trns trns{};
+    opaque_ = (ihdr_.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+               ihdr_.color_type == SPNG_COLOR_TYPE_TRUECOLOR) &&
+              ihdr_.bit_depth <= 8 && Spng().spng_get_trns(ctx, &trns) != 0;
     std::size_t image_bytes = 0;
     Check(Spng().spng_decoded_image_size(ctx, format(), &image_bytes));
     if (interlaced()) {
@@ -163,8 +180,8 @@ class PngRows final : public RowSource {
     }
   }
 
-  void DecodeNextRow() {
-    const int result = Spng().spng_decode_row(ctx_.get(), image_.data(), image_.size());
+  void DecodeNextRow(std::uint8_t* row) {
+    const int result = Spng().spng_decode_row(ctx_.get(), row, RowBytes());
     if (result != 0 && result != SPNG_EOI) Refuse(result);
     ++next_row_;
     if (next_row_ == height()) Finish();
@@ -192,6 +209,8 @@ class PngRows final : public RowSource {
         std::memcpy(rgba, row + static_cast<std::size_t>(x) * 8, sizeof rgba);
         out[x] = Over16(rgba, options_.background);
       }
+    } else if (opaque_) {
+      std::memcpy(static_cast<void*>(out), row, static_cast<std::size_t>(w) * 3);
     } else {
       for (std::int32_t x = 0; x < w; ++x) {
         out[x] = Over8(row + static_cast<std::size_t>(x) * 4, options_.background);
@@ -208,6 +227,7 @@ class PngRows final : public RowSource {
   std::int32_t next_row_ = 0;
   MemoryBudget::Grant image_grant_;  // for an interlaced picture; given back after it
   DecodeBuffer image_;               // the row being read, or the interlaced picture
+  bool opaque_ = false;              // decoded as RGB, nothing to composite
   std::vector<RgbColor> palette_;    // already over the background
 };
 

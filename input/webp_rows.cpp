@@ -11,6 +11,7 @@
 
 #include "input/codec_library.h"
 #include "input/codec_support.h"
+#include "input/decode_reduction.h"
 #include "input/exif_orientation.h"
 #include "input/picture_error.h"
 
@@ -155,6 +156,22 @@ void DecodeFirstFrame(const WebPData& data, DecodeBuffer& rgba) {
   std::memcpy(rgba.data(), frame, rgba.size());
 }
 
+// The EXIF orientation, 1 where the file has none.
+int FindOrientation(const WebPData& data) {
+  int orientation = 1;
+  const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(
+      Webp().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
+  if (demux && (Webp().WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) != 0) {
+    WebPChunkIterator chunk;
+    if (Webp().WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
+      orientation =
+          ExifOrientation(std::span<const std::uint8_t>(chunk.chunk.bytes, chunk.chunk.size));
+      Webp().WebPDemuxReleaseChunkIterator(&chunk);
+    }
+  }
+  return orientation;
+}
+
 }  // namespace
 
 DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options) {
@@ -168,15 +185,31 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
   }
   CheckPictureSize(static_cast<std::uint64_t>(features.width),
                    static_cast<std::uint64_t>(features.height), kFormat, options);
-  const auto width = static_cast<std::size_t>(features.width);
-  const auto height = static_cast<std::size_t>(features.height);
+  const WebPData data{file.data(), file.size()};
+  const int orientation = FindOrientation(data);
+
+  // A still picture to be scaled well down is shrunk by libwebp while it
+  // decodes, as JPEG's is (DecodeReduction), so that only the shrunk
+  // picture is held.
+  int by = 1;
+  if (options.scaled_size && !features.has_animation) {
+    const PictureSize stored{features.width, features.height};
+    const bool turned = options.orient && orientation >= 5;
+    auto swapped = [](PictureSize s) { return PictureSize{s.height, s.width}; };
+    PictureSize scaled = options.scaled_size(turned ? swapped(stored) : stored);
+    if (turned) scaled = swapped(scaled);
+    by = DecodeReduction(stored, scaled);
+  }
+  const int decoded_width = (features.width + by - 1) / by;
+  const int decoded_height = (features.height + by - 1) / by;
+  const auto width = static_cast<std::size_t>(decoded_width);
+  const auto height = static_cast<std::size_t>(decoded_height);
   MemoryBudget::Grant grant = TakePictureMemory(options, std::uint64_t{width} * height * 4);
   // Not zeroed: the decoder writes every byte, and a file of a few bytes
   // that claims a large picture fails before it writes any, so that its
   // pages are never touched.
   DecodeBuffer rgba(width * height * 4);
 
-  const WebPData data{file.data(), file.size()};
   if (features.has_animation) {
     DecodeFirstFrame(data, rgba);
   } else {
@@ -186,25 +219,19 @@ DecodedRows OpenWebpRows(const ByteSource& source, const DecodeOptions& options)
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = rgba.data();
-    config.output.u.RGBA.stride = features.width * 4;
+    config.output.u.RGBA.stride = decoded_width * 4;
+    if (by > 1) {
+      config.options.use_scaling = 1;
+      config.options.scaled_width = decoded_width;
+      config.options.scaled_height = decoded_height;
+    }
     config.output.u.RGBA.size = rgba.size();
     const VP8StatusCode status = Webp().WebPDecode(file.data(), file.size(), &config);
     Webp().WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) Refuse(status);
   }
 
-  int orientation = 1;
-  const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(
-      Webp().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
-  if (demux && (Webp().WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) != 0) {
-    WebPChunkIterator chunk;
-    if (Webp().WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
-      orientation =
-          ExifOrientation(std::span<const std::uint8_t>(chunk.chunk.bytes, chunk.chunk.size));
-      Webp().WebPDemuxReleaseChunkIterator(&chunk);
-    }
-  }
-  return {std::make_unique<WebpRows>(features.width, features.height, std::move(rgba),
+  return {std::make_unique<WebpRows>(decoded_width, decoded_height, std::move(rgba),
                                      options.background, std::move(grant)),
           orientation};
 }

@@ -71,6 +71,58 @@ TEST(WebpRows, LossyPicturesKeepTheirColourAndAlpha) {
   }
 }
 
+// Told the size it is to be scaled to, the adapter has libwebp shrink a
+// still picture while it decodes, by DecodeReduction's rule (libwebp's own
+// pixels at that size), told the size as shown: a turned picture's sides
+// swapped. An animation is decoded whole.
+TEST(WebpRows, ShrinksStillPicturesWhileDecodingAsTheScaledSizeAllows) {
+  struct Case {
+    int orientation;
+    PictureSize scaled;          // as shown
+    std::int32_t width, height;  // decoded, stored axes
+  };
+  const Case cases[] = {
+      {1, {2, 1}, 17, 9},    // 1/8, each side rounded up
+      {1, {4, 2}, 33, 18},   // 1/4
+      {1, {9, 4}, 130, 70},  // whole: 65 across would be 7.2 a cell
+      {6, {2, 4}, 33, 18},   // turned: shown 70 x 130, its cells 35 x 32 stored
+  };
+  WebpRecipe recipe;
+  recipe.width = 130;
+  recipe.height = 70;
+  recipe.lossless = false;
+  recipe.samples = [](std::uint32_t x, std::uint32_t y) {
+    return S(static_cast<std::uint16_t>(x * 37 % 256), static_cast<std::uint16_t>(y * 11 % 256),
+             static_cast<std::uint16_t>((x ^ y) * 5 % 256), 255);
+  };
+  for (const Case& c : cases) {
+    recipe.exif = c.orientation == 1 ? Bytes{} : ExifWithOrientation(c.orientation, true);
+    const Bytes webp = EncodeWebp(recipe);
+    const SpanSource source(webp);
+    PictureSize told{};
+    DecodeOptions options;
+    options.scaled_size = [&](PictureSize shown) {
+      told = shown;
+      return c.scaled;
+    };
+    const DecodedRows rows = OpenWebpRows(source, options);
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " to " << c.scaled.width
+                                    << " x " << c.scaled.height);
+    EXPECT_EQ(told, c.orientation == 6 ? (PictureSize{70, 130}) : (PictureSize{130, 70}));
+    ASSERT_EQ(rows.rows->width(), c.width);
+    ASSERT_EQ(rows.rows->height(), c.height);
+    EXPECT_EQ(AllPixels(*rows.rows), DecodeWebpReference(webp, c.width, c.height));
+  }
+
+  WebpRecipe animation = Recipe(130, 70);
+  animation.second_frame = [](std::uint32_t, std::uint32_t) { return S(1, 2, 3, 255); };
+  const Bytes webp = EncodeWebp(animation);
+  const SpanSource source(webp);
+  DecodeOptions options;
+  options.scaled_size = [](PictureSize) { return PictureSize{2, 1}; };
+  EXPECT_EQ(OpenWebpRows(source, options).rows->width(), 130);
+}
+
 TEST(WebpRows, AnAnimationShowsItsFirstFrame) {
   WebpRecipe r = Recipe(4, 4);
   r.second_frame = [](std::uint32_t, std::uint32_t) { return S(1, 2, 3, 255); };

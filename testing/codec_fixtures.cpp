@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <spng.h>
 #include <tiffio.h>
+#include <webp/decode.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 #include <zlib.h>
@@ -269,6 +270,29 @@ Bytes Rgba(std::uint32_t width, std::uint32_t height, const Samples& samples) {
 }
 
 }  // namespace
+
+std::vector<RgbColor> DecodeWebpReference(const Bytes& webp, int width, int height) {
+  WebPDecoderConfig config;
+  Require(WebPInitDecoderConfig(&config) != 0, "WebPInitDecoderConfig");
+  int whole_width = 0, whole_height = 0;
+  Require(WebPGetInfo(webp.data(), webp.size(), &whole_width, &whole_height) != 0, "WebPGetInfo");
+  if (width != whole_width || height != whole_height) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = width;
+    config.options.scaled_height = height;
+  }
+  config.output.colorspace = MODE_RGBA;
+  Require(WebPDecode(webp.data(), webp.size(), &config) == VP8_STATUS_OK, "WebPDecode");
+  std::vector<RgbColor> out;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p =
+        config.output.u.RGBA.rgba +
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(config.output.u.RGBA.stride);
+    for (int x = 0; x < width; ++x, p += 4) out.push_back({p[0], p[1], p[2]});
+  }
+  WebPFreeDecBuffer(&config.output);
+  return out;
+}
 
 Bytes EncodeWebp(const WebpRecipe& r) {
   const int w = static_cast<int>(r.width);

@@ -82,6 +82,10 @@ struct WebpRecipe {
 };
 Bytes EncodeWebp(const WebpRecipe& recipe);
 
+// What libwebp gives for a still `webp` decoded at `width` x `height`
+// (dwebp -scale where that is not its size), as RGBA, its alpha left out.
+std::vector<RgbColor> DecodeWebpReference(const Bytes& webp, int width, int height);
+
 struct TiffRecipe {
   std::uint32_t width = 4;
   std::uint32_t height = 4;
