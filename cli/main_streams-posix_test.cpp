@@ -214,6 +214,9 @@ TEST_F(StreamsTest, AnInterruptedBatchLeavesNoTemporaryFile) {
       ::dup2(null, 0);
       ::dup2(null, 1);
       ::dup2(null, 2);
+      // The tool keeps a signal ignored that it started with ignored (as a
+      // shell's background job starts with SIGINT).
+      for (const int s : signals) ::signal(s, SIG_DFL);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -260,6 +263,9 @@ TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
       ::dup2(out[1], 1);
       ::dup2(null, 2);
       ::close(out[0]);
+      // The tool keeps a signal ignored that it started with ignored (as a
+      // shell's background job starts with SIGINT).
+      for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
       ::execl(tool.c_str(), tool.c_str(), "-c", "--colors=24bit", "-o", "-", "big.bmp",
               static_cast<char*>(nullptr));
       ::_exit(127);

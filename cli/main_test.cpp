@@ -926,13 +926,15 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
   EXPECT_LT(written.peak_kb, kBoundKb);
 }
 
+// JPEG fixtures come from the codec libraries, which only the native build has.
+#if !defined(_WIN32)
 // The largest photos phones take, 200 megapixels (16320 x 12240, baseline
 // JPEG), convert with the default options: to 100 columns within 64 MB,
 // shrunk while decoded, also when taken turned (the turn then holds the
 // shrunk picture), and at one character a pixel, its 200 MB of text counted
 // by --stats, in the few rows that a baseline JPEG streams in.
 TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+#if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the peak resident memory is measured in the native build only";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -963,7 +965,8 @@ TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
   const Case cases[] = {
       {{"--stats", "-w", "100", "upright.jpg"}, "upright.jpg: 100 x 38 characters"},
       {{"--stats", "-w", "100", "turned.jpg"}, "turned.jpg: 100 x 67 characters"},
-      // Two pixel rows to each of its 67 lines: the size in pixels.
+      // Two pixel rows a line, as many lines as the plain text's: the size
+      // in pixels.
       {{"--stats", "-w", "100", "-c", "--color-mode=blocks", "turned.jpg"},
        "turned.jpg: 100 x 134 characters"},
       {{"--stats", "upright.jpg"}, "upright.jpg: 16320 x 12240 characters"},
@@ -975,6 +978,7 @@ TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
     EXPECT_LT(run.peak_kb, kBoundKb) << c.size << ", peak resident memory in KB";
   }
 }
+#endif
 
 // The CRC of a PNG chunk's type and data.
 std::uint32_t PngCrc(const std::string& bytes) {
