@@ -20,6 +20,7 @@
 #include "testing/bmp_fixture.h"
 #include "testing/codec_fixtures.h"
 #include "testing/memory_raster.h"
+#include "testing/sanitizers.h"
 #include "testing/test_files.h"
 
 namespace tessark {
@@ -299,14 +300,7 @@ TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
 // (128 MiB), where they once held their buffers all at once (some 500 MB).
 // The peak is measured in the child, generously bounded.
 TEST_F(StreamsTest, WholePictureBuffersOfABatchShareOnePicturesWorstCase) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
-#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
   constexpr std::uint32_t kSide = 2896;
   // Made in a child of its own, so that the encoder's memory stays out of
   // this process and of the peaks measured in its forked children.
@@ -352,14 +346,7 @@ TEST_F(StreamsTest, WholePictureBuffersOfABatchShareOnePicturesWorstCase) {
 // decoded a row at a time beside the band's colours, within the manual's
 // 8 bytes a pixel (it once took 11, the whole strip's samples held too).
 TEST_F(StreamsTest, ATiffInOneStripStaysWithinEightBytesAPixel) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
-#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
   constexpr std::uint32_t kSide = 2048;
   // Made in a child of its own: the memory the encoder took would stay with
   // this process, and count in the peaks that later tests measure in their

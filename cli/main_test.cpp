@@ -19,6 +19,7 @@
 #include "core/picture_writer.h"
 #include "testing/bmp_fixture.h"
 #include "testing/test_files.h"
+#include "testing/sanitizers.h"
 #ifndef _WIN32
 #include "testing/codec_fixtures.h"
 #endif
@@ -522,17 +523,7 @@ TEST_F(ToolTest, APipeIsReadOnlyAsFarAsNeededWithMemoryBounded) {
   EXPECT_EQ(big.out.rfind("standard input: 6000 x 6000 characters, 36012000 bytes of output\n", 0),
             0u)
       << big.out;
-  // Not under AddressSanitizer, whose shadow memory and quarantine of freed
-  // blocks count too (clang says so by __has_feature, not by the macro).
-  bool under_asan = false;
-#if defined(__SANITIZE_ADDRESS__)
-  under_asan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  under_asan = true;
-#endif
-#endif
-  if (under_asan) {
+  if (kUnderAddressSanitizer) {
     std::cout << "[ SKIPPED  ] the memory bound: AddressSanitizer's own memory counts too ("
               << big.peak_kb << " KB)\n";
   } else {
@@ -874,13 +865,10 @@ TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
 // one-pixel runs (20 million of them, which a list of runs would hold at 16
 // bytes each).
 TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+#if defined(_WIN32)
   GTEST_SKIP() << "the peak resident memory is measured in the native build only";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
 #endif
-#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
   constexpr long kBoundKb = 64 * 1024;
   BmpRecipe claims;
   claims.width = 1 << 30;
@@ -934,13 +922,7 @@ TEST_F(ToolTest, PeakMemoryStaysBoundedOnCompressedBombs) {
 // shrunk picture), and at one character a pixel, its 200 MB of text counted
 // by --stats, in the few rows that a baseline JPEG streams in.
 TEST_F(ToolTest, TwoHundredMegapixelPhotosConvertWithTheDefaults) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the peak resident memory is measured in the native build only";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
-#endif
-#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
   constexpr long kBoundKb = 64 * 1024;
   {
     // Made and given back before the tool starts: a forked child's peak
@@ -1010,13 +992,10 @@ std::string PngChunk(const std::string& type, const std::string& data) {
 // RGBA PNG (69 bytes), whose whole pictures would take 528 MB and 1 GB. Both
 // are refused as broken before a page of those is touched.
 TEST_F(ToolTest, TinyFilesClaimingLargePicturesAreRefusedInAFewMegabytes) {
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+#if defined(_WIN32)
   GTEST_SKIP() << "the peak resident memory is measured in the native build only";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
 #endif
-#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
   constexpr std::uint32_t kSide = 11585;
   std::string lossless = std::string("\x2F") +
                          LittleEndian32((kSide - 1) | (kSide - 1) << 14 | 1U << 28) +
@@ -1048,13 +1027,10 @@ TEST_F(ToolTest, TinyFilesClaimingLargePicturesAreRefusedInAFewMegabytes) {
 // the counts of --stats. Dithering needs the whole row's error and refuses
 // it, writing nothing.
 TEST_F(ToolTest, PeakMemoryStaysBoundedOnALongRowInEveryLook) {
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+#if defined(_WIN32)
   GTEST_SKIP() << "the peak resident memory is measured in the native build only";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
 #endif
-#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory would be measured";
   constexpr long kBoundKb = 64 * 1024;
   constexpr std::int32_t kWidth = (1 << 25) + 5;
   {
