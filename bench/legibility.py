@@ -37,80 +37,31 @@ tests run with the test group of scripts/install-deps.sh.
 """
 import argparse
 import functools
-import re
+import os
 import sys
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+# The terminal's text is read as the README's pictures read it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import render_text  # noqa: E402
+
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 CELL_W, CELL_H = 8, 16
 FONT_SIZE = 13  # DejaVu Sans Mono's advance at 13 px is 7.8 px: an 8 px cell
-BASIC = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205),
-         (0, 205, 205), (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0),
-         (255, 255, 0), (92, 92, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 LIGHT = ((255, 255, 255), (0, 0, 0))  # paper, ink
 DARK = ((0, 0, 0), (229, 229, 229))
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
 BLUR_SIGMA = 4.0
 DOWN = 4
 
 
-def color_256(n):
-    if n < 16:
-        return BASIC[n]
-    if n < 232:
-        n -= 16
-        levels = [0, 95, 135, 175, 215, 255]
-        return (levels[n // 36], levels[n // 6 % 6], levels[n % 6])
-    v = 8 + 10 * (n - 232)
-    return (v, v, v)
-
-
 def parse(text):
-    """Lines of cells (character, foreground or None, background or None, coloured)."""
-    lines, fg, bg = [], None, None
-    coloured = False
-    for raw in text.replace("\r\n", "\n").split("\n"):
-        cells, pos = [], 0
-        for m in list(SGR.finditer(raw)) + [None]:
-            end = m.start() if m else len(raw)
-            cells += [(c, fg, bg) for c in raw[pos:end]]
-            if not m:
-                break
-            pos = m.end()
-            codes = [int(c) if c else 0 for c in m.group(1).split(";")]
-            i = 0
-            while i < len(codes):
-                c = codes[i]
-                if c == 0:
-                    fg = bg = None
-                elif c == 39:
-                    fg = None
-                elif c == 49:
-                    bg = None
-                elif 30 <= c <= 37:
-                    fg = BASIC[c - 30]
-                elif 90 <= c <= 97:
-                    fg = BASIC[c - 90 + 8]
-                elif 40 <= c <= 47:
-                    bg = BASIC[c - 40]
-                elif 100 <= c <= 107:
-                    bg = BASIC[c - 100 + 8]
-                elif c in (38, 48) and i + 1 < len(codes):
-                    if codes[i + 1] == 5:
-                        value, i = color_256(codes[i + 2]), i + 2
-                    else:
-                        value, i = tuple(codes[i + 2:i + 5]), i + 4
-                    if c == 38:
-                        fg = value
-                    else:
-                        bg = value
-                i += 1
-            coloured = coloured or fg is not None or bg is not None
-        lines.append(cells)
-    while lines and not lines[-1]:
-        lines.pop()
+    """Lines of cells (character, foreground or None, background or None), as
+    scripts/render_text.py reads a terminal's text, and whether any cell is
+    coloured."""
+    lines = render_text.parse(text)
+    coloured = any(fg is not None or bg is not None for line in lines for _, fg, bg in line)
     return lines, coloured
 
 
