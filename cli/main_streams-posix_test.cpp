@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "cli/tool_test_support.h"
 #include "testing/bmp_fixture.h"
 #include "testing/codec_fixtures.h"
 #include "testing/memory_raster.h"
@@ -27,10 +28,6 @@ namespace tessark {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ToolPath() {
-  return fs::read_symlink("/proc/self/exe").parent_path() / TESSARK_TOOL_FILE_NAME;
-}
 
 struct ShellRun {
   int status = -1;  // the shell's exit status, 128 + N for signal N
@@ -68,17 +65,6 @@ ShellRun Shell(const fs::path& dir, const std::string& script) {
   return run;
 }
 
-// Four by two, of every brightness the standard ramp tells apart.
-MemoryRaster Fixture() {
-  MemoryRaster picture(4, 2);
-  const RgbColor colors[] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 0, 255},
-                             {128, 128, 128}, {0, 255, 0},     {255, 255, 0}, {0, 255, 255}};
-  for (std::int32_t i = 0; i < 8; ++i) picture.set_pixel(i % 4, i / 4, colors[i]);
-  return picture;
-}
-
-constexpr const char kFixtureText[] = "# XM\r\n/;.=\r\n";
-
 // A PNG of `width` x `height` of varied pixels that compress little.
 Bytes NoisyPng(std::uint32_t width, std::uint32_t height) {
   PngRecipe png;
@@ -93,32 +79,9 @@ Bytes NoisyPng(std::uint32_t width, std::uint32_t height) {
   return EncodePng(png);
 }
 
-class StreamsTest : public testing::Test {
+class StreamsTest : public ToolFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(ToolPath())) << ToolPath();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("tessark-streams-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    WriteAll(dir_ / "pic.bmp", WriteBmp24(Fixture()));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
+  StreamsTest() : ToolFolderTest("tessark-streams-") {}
 };
 
 struct StreamCase {

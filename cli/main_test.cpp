@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/tool_test_support.h"
 #include "input/pixel_limit.h"
 #include "testing/memory_raster.h"
 #include "core/picture_writer.h"
@@ -39,16 +40,6 @@ namespace tessark {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ToolPath() {
-#ifdef _WIN32
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  return fs::path(self).parent_path() / TESSARK_TOOL_FILE_NAME;
-#else
-  return fs::read_symlink("/proc/self/exe").parent_path() / TESSARK_TOOL_FILE_NAME;
-#endif
-}
 
 struct ToolRun {
   int status = -1;
@@ -218,50 +209,9 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
   return run;
 }
 
-// Four by two: black, white, red, blue over grey 128, green, yellow, cyan.
-MemoryRaster Fixture() {
-  MemoryRaster picture(4, 2);
-  const RgbColor colors[] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 0, 255},
-                             {128, 128, 128}, {0, 255, 0},     {255, 255, 0}, {0, 255, 255}};
-  for (std::int32_t i = 0; i < 8; ++i) picture.set_pixel(i % 4, i / 4, colors[i]);
-  return picture;
-}
-
-constexpr const char kFixtureText[] = "# XM\r\n/;.=\r\n";
-
-class ToolTest : public testing::Test {
+class ToolTest : public ToolFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(ToolPath())) << ToolPath();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("tessark-cli-" + std::string(info->name()) + "-" +
-                                        std::to_string(
-#ifdef _WIN32
-                                            GetCurrentProcessId()
-#else
-                                            ::getpid()
-#endif
-                                                ));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    WriteAll(dir_ / "pic.bmp", WriteBmp24(Fixture()));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  // The folder's file names, to see that nothing was left behind.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
+  ToolTest() : ToolFolderTest("tessark-cli-") {}
 };
 
 TEST_F(ToolTest, WritesTheTextBesideTheBitmapReplacingAnOldOne) {
