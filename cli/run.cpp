@@ -576,7 +576,9 @@ class Converter {
       // In a batch on several threads the line shows which file is started;
       // the rows of one file are followed only when it is the only one.
       ConvertOptions convert;
-      convert.threads = batch_ ? 1 : kPictureThreads;
+      // A batch keeps the processors busy with its files: one thread a
+      // picture; else the picture's own share (core's default).
+      if (batch_) convert.threads = 1;
       convert.buffer_bytes = buffer_bytes_;
       if (!batch_) convert.observers.progress = [this](std::int32_t done) { progress_.RowsDone(done); };
       if (options_.stats) {
