@@ -13,9 +13,25 @@ compares the two texts cell by cell: a cell is a character with the colours
 it is drawn in. For each look it prints the share of cells that changed and
 by how much: ramp steps for the characters, the largest change of a channel
 in 24-bit colour (and the share of cells where it is more than 4 of 255);
-a palette colour either changes or not. The last line is the worst look.
+a palette colour either changes or not.
+
+Two more columns say what those shares mean. "noise": the share of cells
+that change, with the whole decode, when every channel of the first photo
+moves by -1, 0 or +1 at random, a change no one can see: the looks that
+diffuse their error move most of their cells for it, so for them a share of
+changed cells says little. "legibility": the change of the score of
+bench/legibility.py (the text as a terminal draws it against the photo,
+100 columns, the photographs: a star field is almost all one tone, where a
+correlation measures noise), the shrunk decode's score less the whole one's,
+the least and the most. The last lines give the worst look by each.
 """
 import os, re, subprocess, sys, tempfile
+
+import numpy
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import legibility  # noqa: E402
 
 DATA = "/usr/lib/python3/dist-packages/skimage/data"
 PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png", "rocket.jpg"]
@@ -33,7 +49,12 @@ LOOKS = [
     ("blocks 256", ["--color", "--color-mode=blocks", "--colors=256"]),
     ("blocks 24-bit", ["--color", "--color-mode=blocks", "--colors=24bit"]),
     ("blocks 256 dither", ["--color", "--color-mode=blocks", "--colors=256", "--dither"]),
+    ("symbols 16", ["--color", "--color-mode=symbols", "--colors=16"]),
+    ("symbols 256", ["--color", "--color-mode=symbols", "--colors=256"]),
+    ("symbols 24-bit", ["--color", "--color-mode=symbols", "--colors=24bit"]),
 ]
+# The looks drawn on paper (dark ink on white); the others on a dark terminal.
+ON_PAPER = ("plain", "dither")
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
@@ -83,6 +104,38 @@ def colour_change(a, b):
     return None  # a palette colour changed
 
 
+def changed_share(a, b):
+    a, b = cells(a), cells(b)
+    total = sum(len(r) for r in a)
+    return 100.0 * sum(x != y for ra, rb in zip(a, b) for x, y in zip(ra, rb)) / total
+
+
+def text_of(tessark, args, picture, *more):
+    return subprocess.run([tessark, *args, *more, "-o", "-", picture], check=True,
+                          capture_output=True).stdout.decode()
+
+
+def noisy_pair(picture, work):
+    """The picture decoded whole as PNG, and the same with invisible noise."""
+    pixels = numpy.asarray(Image.open(picture).convert("RGB")).astype(numpy.int16)
+    noise = numpy.random.default_rng(7).integers(-1, 2, pixels.shape)
+    pair = (os.path.join(work, "clean.png"), os.path.join(work, "noisy.png"))
+    Image.fromarray(pixels.astype(numpy.uint8)).save(pair[0])
+    Image.fromarray(numpy.clip(pixels + noise, 0, 255).astype(numpy.uint8)).save(pair[1])
+    return pair
+
+
+def legibility_change(tessark, args, look, picture):
+    """The score of the shrunk decode's text less the whole decode's, at 100 columns."""
+    rows = text_of(tessark, [], picture, "-w", "100").count("\n")
+    scores = []
+    for exact in ([], ["--exact-scale"]):
+        text = text_of(tessark, args, picture, *exact, "-w", "100", "-H", str(rows))
+        scores.append(legibility.measure(picture, text, dark=look not in ON_PAPER,
+                                         columns=100, rows=rows)["score"])
+    return scores[0] - scores[1]
+
+
 def main():
     tessark = os.path.realpath(sys.argv[1])
     widths = [int(w) for w in sys.argv[2:]] or [50, 80, 100, 160, 200]
@@ -100,9 +153,11 @@ def main():
                     "-colorspace", "gray", "-threshold", "99.7%", "-quality", "90", stars],
                    check=True)
     pictures.append(stars)
-    worst = None
+    clean, noisy = noisy_pair(pictures[0], work)
+    worst = worst_score = None
     print(f"{'look':<20} {'cells':>9} {'changed':>8} {'by 1 step':>9} {'by more':>8} "
-          f"{'colour':>7} {'max step':>8} {'max channel':>11} {'over 4':>7}")
+          f"{'colour':>7} {'max step':>8} {'max channel':>11} {'over 4':>7} {'noise':>6} "
+          f"{'legibility':>17}")
     for look, args in LOOKS:
         total = changed = char_one = char_more = colour = 0
         max_step = max_channel = over4 = 0
@@ -138,12 +193,19 @@ def main():
                                 colour += 1
                                 over4 += c > 4
         share = 100.0 * changed / total
+        noise = changed_share(text_of(tessark, args, clean, "-w", "100"),
+                              text_of(tessark, args, noisy, "-w", "100"))
+        scores = [legibility_change(tessark, args, look, p) for p in pictures[:len(PHOTOS)]]
         print(f"{look:<20} {total:>9} {share:>7.2f}% {100.0 * char_one / total:>8.2f}% "
               f"{100.0 * char_more / total:>7.2f}% {100.0 * colour / total:>6.2f}% "
-              f"{max_step:>8} {max_channel:>11} {100.0 * over4 / total:>6.2f}%")
+              f"{max_step:>8} {max_channel:>11} {100.0 * over4 / total:>6.2f}% {noise:>5.1f}% "
+              f"{min(scores):>+8.4f} {max(scores):>+8.4f}")
         if worst is None or share > worst[1]:
             worst = (look, share)
+        if worst_score is None or min(scores) < worst_score[1]:
+            worst_score = (look, min(scores))
     print(f"worst look: {worst[0]}, {worst[1]:.2f}% of cells changed")
+    print(f"worst look by legibility: {worst_score[0]}, {worst_score[1]:+.4f}")
 
 
 if __name__ == "__main__":
