@@ -26,7 +26,11 @@ namespace tessark {
 
 class InterruptPaths {
  public:
-  static constexpr std::size_t kSlots = 64;
+  // One for each file a batch may write at once (-j is at most 256, and
+  // each job stages one file at a time), so that no temporary file of a
+  // batch is left behind by an interrupt. All zeros until used, the table
+  // costs nothing for its size.
+  static constexpr std::size_t kSlots = 256;
   static constexpr std::size_t kPathBytes = 4096;
 
   // While alive, the calling thread may arm, disarm, and make or remove the

@@ -20,6 +20,7 @@
 #include "input/picture_format.h"
 #include "input/picture_rows.h"
 #include "cli/inputs.h"
+#include "cli/interrupt_paths.h"
 #include "cli/look.h"
 #include "cli/output_claims.h"
 #include "cli/printable_name.h"
@@ -235,6 +236,10 @@ class Converter {
   }
 
  private:
+  // Each job stages one file at a time, and every staged file's temporary
+  // name must find a slot to be removed should an interrupt come.
+  static_assert(InterruptPaths::kSlots >= kMaxJobs);
+
   unsigned JobsFor(std::size_t files) const {
     unsigned jobs = options_.jobs;
     if (jobs == 0) {
