@@ -129,11 +129,12 @@ std::uint64_t PictureMemoryOf(const Options& options) {
 }
 
 // Transparency is composited over the paper's colour, so that it comes out
-// blank: white, or black when the ramp is inverted.
-DecodeOptions DecodeOptionsOf(const Options& options) {
+// blank: white, or black when the picture is drawn with an inverted ramp, for
+// a dark background (-i, or a terminal that says it is dark).
+DecodeOptions DecodeOptionsOf(const Options& options, const PictureStyle& style) {
   DecodeOptions decode;
   decode.max_pixels = options.max_pixels;
-  decode.background = options.invert ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
+  decode.background = style.map.inverted() ? RgbColor{0, 0, 0} : RgbColor{255, 255, 255};
   decode.orient = !options.no_orient;
   return decode;
 }
@@ -560,7 +561,7 @@ class Converter {
       // shrinks the picture is told first: the text is the same size
       // whether it shrinks or not.
       std::optional<PictureLook> look;
-      DecodeOptions decode = DecodeOptionsOf(options_);
+      DecodeOptions decode = DecodeOptionsOf(options_, style);
       decode.memory = &memory;
       if (!options_.exact_scale) {
         decode.scaled_size = [&](PictureSize shown) {

@@ -1,9 +1,9 @@
 // The tool on a pseudo-terminal, this test playing the terminal: a terminal
-// that tells its background at once (dark or light), one that answers only
-// the device-attributes query, one that answers late, one that does not
-// answer, and the tool as a job in the background; each time, what it asked,
-// what it drew, how long the question took, and the terminal's settings
-// after it.
+// that tells its background at once (dark or light; a transparent picture
+// too), one that answers only the device-attributes query, one that answers
+// late, one that does not answer, and the tool as a job in the background;
+// each time, what it asked, what it drew, how long the question took, and
+// the terminal's settings after it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -62,6 +62,21 @@ fs::path WritePicture(const fs::path& dir) {
   const fs::path path = dir / "ramp.bmp";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                               static_cast<std::streamsize>(file.size()));
+  return path;
+}
+
+// A PNG of 4 x 1 pixels: transparent, black, white, transparent (white with
+// no opacity).
+fs::path WriteTransparentPicture(const fs::path& dir) {
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+      0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf9,
+      0x3c, 0x0f, 0xcd, 0x00, 0x00, 0x00, 0x15, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64,
+      0x80, 0x80, 0xff, 0xff, 0xff, 0xff, 0x67, 0x60, 0x60, 0x60, 0x60, 0x04, 0x00, 0x1e, 0x05,
+      0x03, 0xff, 0xbf, 0x9d, 0x4c, 0x3c, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae,
+      0x42, 0x60, 0x82};
+  const fs::path path = dir / "clear.png";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
   return path;
 }
 
@@ -262,6 +277,34 @@ TEST_F(TerminalQueryTool, DrawsForTheBackgroundTheTerminalTells) {
     } else {
       EXPECT_LT(s.query_to_picture_ms, 90);
     }
+  }
+}
+
+// Transparent pixels are composited onto the paper of the background the
+// terminal tells, so that they come out blank on it: black paper on a dark
+// terminal, as with -i, white on a light one, as in a pipe.
+TEST_F(TerminalQueryTool, TransparencyTakesThePaperOfTheBackgroundTold) {
+  const std::string picture = WriteTransparentPicture(dir_).string();
+  const std::vector<std::string> args{"--no-fit", "--lf", "-o", "-", picture};
+  std::vector<std::string> inverted = args;
+  inverted.insert(inverted.begin(), "-i");
+  ASSERT_EQ(ToPipe(args), " #  \n");
+  ASSERT_EQ(ToPipe(inverted), "  # \n");
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a dark background: black paper", kDarkAnswer, "  # \n"},
+      {"a light background: white paper", kLightAnswer, " #  \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Session s = RunOnTerminal(args, Reply::kAtOnce, c.answer);
+    EXPECT_TRUE(s.asked);
+    EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 0) << s.status;
+    EXPECT_EQ(Picture(s.out), c.text);
   }
 }
 

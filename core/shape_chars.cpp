@@ -39,23 +39,56 @@ float Mean(const std::array<float, 8>& v) {
 // The blur: [1 2 1] / 4 across and down, edges repeated.
 constexpr float kBlur[3] = {0.25f, 0.5f, 0.25f};
 
+// The mean of `grid` (w x h) over the pixels within `r` of each, across and
+// then down, edges repeated.
+std::vector<float> BoxMean(const std::vector<float>& grid, std::int32_t w, std::int32_t h, int r) {
+  const auto at = [w](std::int32_t x, std::int32_t y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
+  const float share = 1.0f / static_cast<float>(2 * r + 1);
+  std::vector<float> across(grid.size()), mean(grid.size());
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      float sum = 0;
+      for (int d = -r; d <= r; ++d) sum += grid[at(std::clamp(x + d, 0, w - 1), y)];
+      across[at(x, y)] = sum * share;
+    }
+  }
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      float sum = 0;
+      for (int d = -r; d <= r; ++d) sum += across[at(x, std::clamp(y + d, 0, h - 1))];
+      mean[at(x, y)] = sum * share;
+    }
+  }
+  return mean;
+}
+
 }  // namespace
 
 std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t columns,
-                               std::int32_t lines, int passes) {
+                               std::int32_t lines, ShapePaper paper, int passes) {
+  // The blocks' ink in the blur: the light it takes away or gives.
+  const auto& light_of = paper == ShapePaper::kWhite ? kGlyphLightOnPaper : kGlyphLightOnDark;
   const std::int32_t w = columns * kShapeCellWidth, h = lines * kShapeCellHeight;
   const auto at = [w](std::int32_t x, std::int32_t y) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
   };
-  // The targets on the pixel grid; the ink asked for scaled to the font's.
+  // The targets on the pixel grid, their local contrast raised; the ink
+  // asked for scaled to the font's.
   const float densest = DensestGlyph();
   std::vector<float> target(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (std::int32_t c = 0; c < columns * lines; ++c) {
     const std::int32_t cx = c % columns, cy = c / columns;
     for (int i = 0; i < 8; ++i) {
       target[at(cx * 2 + i % 2, cy * 4 + i / 2)] =
-          ink[static_cast<std::size_t>(c) * 8 + static_cast<std::size_t>(i)] * densest;
+          ink[static_cast<std::size_t>(c) * 8 + static_cast<std::size_t>(i)];
     }
+  }
+  const std::vector<float> local = BoxMean(target, w, h, kShapeNeighbourhood);
+  for (std::size_t p = 0; p < target.size(); ++p) {
+    target[p] =
+        densest * std::clamp(target[p] + kShapeLocalContrast * (target[p] - local[p]), 0.0f, 1.0f);
   }
   std::array<float, kGlyphs> glyph_mean{};
   for (int g = 0; g < kGlyphs; ++g) glyph_mean[static_cast<std::size_t>(g)] = Mean(kGlyphShapes[g]);
@@ -87,14 +120,19 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
     return text;
   }
 
-  // The difference of text and picture, and its blur, kept up to date.
+  // The difference of text and picture, and its blur, kept up to date: the
+  // glyphs' light scaled so that the densest's is the densest coverage,
+  // the scale of the targets.
+  float densest_light = 0;
+  for (const auto& shape : light_of) densest_light = std::max(densest_light, Mean(shape));
+  const float light_scale = densest / densest_light;
   std::vector<float> diff(target.size());
   for (std::int32_t c = 0; c < columns * lines; ++c) {
     const std::int32_t cx = c % columns, cy = c / columns;
-    const auto& shape = kGlyphShapes[chosen[static_cast<std::size_t>(c)]];
+    const auto& shape = light_of[chosen[static_cast<std::size_t>(c)]];
     for (int i = 0; i < 8; ++i) {
       const std::size_t p = at(cx * 2 + i % 2, cy * 4 + i / 2);
-      diff[p] = shape[static_cast<std::size_t>(i)] - target[p];
+      diff[p] = shape[static_cast<std::size_t>(i)] * light_scale - target[p];
     }
   }
   const auto clamp_x = [w](std::int32_t x) { return std::clamp(x, 0, w - 1); };
@@ -114,7 +152,7 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
   std::array<std::array<float, kWinW * kWinH>, kGlyphs> window_of{};
   for (int g = 0; g < kGlyphs; ++g) {
     for (int i = 0; i < 8; ++i) {
-      const float v = kGlyphShapes[g][static_cast<std::size_t>(i)];
+      const float v = light_of[g][static_cast<std::size_t>(i)] * light_scale;
       const int px = i % 2 + 1, py = i / 2 + 1;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -154,10 +192,10 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
         if (delta < best_delta) best_delta = delta, best = g;
       }
       if (best != current) {
-        const auto& shape = kGlyphShapes[best];
+        const auto& shape = light_of[best];
         for (int i = 0; i < 8; ++i) {
           const std::size_t p = at(cx * 2 + i % 2, cy * 4 + i / 2);
-          diff[p] = shape[static_cast<std::size_t>(i)] - target[p];
+          diff[p] = shape[static_cast<std::size_t>(i)] * light_scale - target[p];
         }
         chosen[static_cast<std::size_t>(c)] = best;
         changed = true;
@@ -213,7 +251,8 @@ void WriteShapeRows(RowSource& rows, const PictureStyle& style, OutputBuffer& ou
     }
     if (observers.progress && y < height) observers.progress(y + 1);
   }
-  const std::vector<char> text = ChooseShapes(ink, columns, lines);
+  const std::vector<char> text =
+      ChooseShapes(ink, columns, lines, light_ink ? ShapePaper::kBlack : ShapePaper::kWhite);
   std::optional<Palette> palette;
   if (style.color) palette.emplace(style.color->depth);
   for (std::int32_t line = 0; line < lines; ++line) {

@@ -29,7 +29,7 @@ bool Bottom(int i) { return i >= 4; }
 
 // One cell alone, its 8 pixels' ink row by row.
 char ChooseOne(const std::vector<float>& ink, int passes = kShapePasses) {
-  return ChooseShapes(ink, 1, 1, passes)[0];
+  return ChooseShapes(ink, 1, 1, ShapePaper::kWhite, passes)[0];
 }
 
 TEST(ChooseShapes, EachCellOfAFixtureGetsACharacterOfItsShape) {
@@ -90,12 +90,53 @@ TEST(ChooseShapes, ThePassesDrawAnEdgeBetweenCells) {
       }
     }
   }
-  const std::vector<char> first = ChooseShapes(ink, columns, lines, 0);
+  const std::vector<char> first = ChooseShapes(ink, columns, lines, ShapePaper::kWhite, 0);
   const std::vector<char> passed = ChooseShapes(ink, columns, lines);
   for (char c : passed) EXPECT_TRUE(c >= 0x20 && c <= 0x7E);
   EXPECT_EQ(first.front(), ' ');
   EXPECT_EQ(passed.front(), ' ');
   EXPECT_NE(passed.back(), ' ');
+}
+
+// A field of `ground` ink, `columns` x `lines` cells, with its middle cell
+// of `patch` ink.
+std::vector<float> Patch(int columns, int lines, float ground, float patch) {
+  std::vector<float> ink;
+  for (int c = 0; c < columns * lines; ++c) {
+    for (int i = 0; i < 8; ++i) ink.push_back(c == columns * lines / 2 ? patch : ground);
+  }
+  return ink;
+}
+
+TEST(ChooseShapes, APatchStandsOutFromItsGroundMoreThanAFieldOfItsInk) {
+  // Local contrast raised: a patch darker than its ground gets more ink than
+  // a field of the patch's own ink, a lighter one less; the field itself
+  // keeps its ink. On either paper.
+  const auto all = [](int) { return true; };
+  const int columns = 5, lines = 3, middle = columns * lines / 2;
+  for (const ShapePaper paper : {ShapePaper::kWhite, ShapePaper::kBlack}) {
+    SCOPED_TRACE(paper == ShapePaper::kWhite ? "white paper" : "black paper");
+    const auto middle_ink = [&](float ground) {
+      return InkOf(ChooseShapes(Patch(columns, lines, ground, 0.5f), columns, lines, paper)[middle],
+                   all);
+    };
+    const float field = middle_ink(0.5f), darker = middle_ink(0.2f), lighter = middle_ink(0.8f);
+    EXPECT_GT(darker, field);
+    EXPECT_LT(lighter, field);
+  }
+}
+
+TEST(ChooseShapes, TheBlurWeighsTheLightOfEachPaper) {
+  // A grey ramp across 24 cells: on white paper an anti-aliased stroke
+  // takes away more light than its coverage, on black it gives less, so
+  // the same ink asks for other characters on the two.
+  const int columns = 24;
+  std::vector<float> ink;
+  for (int c = 0; c < columns; ++c) {
+    for (int i = 0; i < 8; ++i) ink.push_back(static_cast<float>(c * 8 + i) / (columns * 8));
+  }
+  EXPECT_NE(ChooseShapes(ink, columns, 1, ShapePaper::kWhite),
+            ChooseShapes(ink, columns, 1, ShapePaper::kBlack));
 }
 
 std::string Write(const MemoryRaster& picture, bool invert, bool color = false) {

@@ -21,7 +21,8 @@ glyph may stand on two steps. The last step is the space.
 
 Writes docs/glyph-coverage.tsv (every glyph: code, character, coverage,
 texture), core/measured_ramp.h (the ramp) and core/glyph_shapes.h (each
-glyph's ink on a grid of 2 x 4 blocks, for --shape). With --check it writes nothing
+glyph's ink on a grid of 2 x 4 blocks, for --shape: its coverage, and the
+light it takes away from white paper or gives on a black terminal). With --check it writes nothing
 and exits 1 when either checked-in file differs from what it would write.
 """
 import os
@@ -102,16 +103,33 @@ inline constexpr std::string_view kMeasuredRamp = "{escaped}";
 """
 
 
-def shapes_text():
+# The light of a cell's ink as each background shows it, 0 to 1 of full ink:
+# ink is blended over the background in encoded sRGB, so an anti-aliased
+# pixel takes away more light from white paper than its coverage says, and
+# gives less on black than its coverage of the grey ink would.
+INK_LIGHT = {
+    "coverage": lambda mask: mask,
+    "paper": lambda mask: 1 - L.to_linear(1 - mask),
+    "dark": lambda mask: L.to_linear(mask * L.DARK[1][0] / 255) / L.to_linear(L.DARK[1][0] / 255),
+}
+
+
+def shape_rows(seen):
     rows = []
     for code in range(0x20, 0x7F):
-        mask = L.glyph_mask(chr(code)).astype(np.float64)
+        mask = INK_LIGHT[seen](L.glyph_mask(chr(code)).astype(np.float64))
         # The ink of each 4 x 4 px block of the cell: 2 across, 4 down.
         blocks = mask.reshape(4, 4, 2, 4).mean((1, 3))
         values = ", ".join(f"{v:.4f}f" for v in blocks.ravel())
         shown = "space" if code == 0x20 else chr(code).replace("\\", "backslash")
         rows.append(f"    {{{values}}},  // {code:#04x} {shown}")
-    body = "\n".join(rows)
+    return "\n".join(rows)
+
+
+def shapes_text():
+    body = shape_rows("coverage")
+    paper = shape_rows("paper")
+    dark = shape_rows("dark")
     return f"""// The shapes of DejaVu Sans Mono's printable ASCII glyphs (--shape): the
 // ink of each 4 x 4 px block of the glyph drawn at 13 px in an 8 x 16 px
 // cell, 2 blocks across and 4 down, row by row, 0 to 1. Made by
@@ -125,6 +143,20 @@ namespace tessark {{
 // kGlyphShapes[c - 0x20] for each character c from 0x20 to 0x7E.
 inline constexpr std::array<float, 8> kGlyphShapes[95] = {{
 {body}
+}};
+
+// The same blocks' ink as the light it takes away from white paper (black
+// ink), 0 to 1: ink is blended in encoded sRGB, so an anti-aliased pixel of
+// coverage m leaves the linear light of 1 - m, less than 1 - m.
+inline constexpr std::array<float, 8> kGlyphLightOnPaper[95] = {{
+{paper}
+}};
+
+// The same blocks' ink as the light it gives on a black terminal, 0 to 1 of
+// the light of the grey ink's full coverage (229 of 255): an anti-aliased
+// pixel gives less than its coverage.
+inline constexpr std::array<float, 8> kGlyphLightOnDark[95] = {{
+{dark}
 }};
 
 }}  // namespace tessark
