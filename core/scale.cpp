@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "core/band_reader.h"
-#include "core/picture_threads.h"
 #include "core/srgb.h"
 #include "core/work_queue.h"
 
@@ -87,18 +86,19 @@ class AreaAverageRows::Bands {
     const std::size_t band_bytes =
         3 * static_cast<std::size_t>(scaler.size_.width) * static_cast<std::size_t>(band_rows);
     // At least a band for each thread, within the bound where it allows.
-    const auto bound = static_cast<std::int32_t>(std::max<std::size_t>(kAheadBytes / band_bytes, 1));
+    const auto bound = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(scaler.ahead_bytes_ / band_bytes, 1, INT32_MAX));
     stretch_bands_ = std::min(bands, std::max(bound, static_cast<std::int32_t>(threads)));
     const std::int32_t stretch_rows = std::min(height, stretch_bands_ * band_rows);
     rows_.resize(static_cast<std::size_t>(scaler.size_.width) *
                  static_cast<std::size_t>(stretch_rows));
     done_.resize(static_cast<std::size_t>(stretch_bands_));
-    // A band's source rows are read a block at a time: about a picture
-    // block's worth (picture_threads.h), and no more than the band covers.
+    // A band's source rows are read a block at a time: about a band's
+    // worth, and no more than a band covers.
     const std::uint64_t row_bytes = stored.RowBytes();
     const std::int32_t band_source = scaler.rows_.Last(band_rows - 1) + 1;
     block_rows_ = static_cast<std::int32_t>(std::clamp<std::uint64_t>(
-        kPictureBlockBytes / row_bytes, 1, static_cast<std::uint64_t>(band_source) + 1));
+        scaler.band_bytes_ / row_bytes, 1, static_cast<std::uint64_t>(band_source) + 1));
     block_rows_ = std::min(block_rows_, scaler.source_.height());
     // Every worker's buffers, made here before the helpers start (see
     // BandReader).
@@ -248,8 +248,11 @@ AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32
 
 AreaAverageRows::~AreaAverageRows() = default;
 
-void AreaAverageRows::set_threads(unsigned threads) {
+void AreaAverageRows::set_threads(unsigned threads, std::size_t band_bytes,
+                                  std::size_t ahead_bytes) {
   threads_ = threads;
+  band_bytes_ = std::max<std::size_t>(band_bytes, 1);
+  ahead_bytes_ = ahead_bytes;
   banded_tried_ = false;
   bands_.reset();
 }
@@ -328,12 +331,12 @@ bool AreaAverageRows::Banded() {
   banded_tried_ = true;
   const std::int32_t width = source_.width();
   if (width > piece_) return false;
-  // A band's source is about a picture block (picture_threads.h), of whole
-  // rows of cells, at least one.
+  // A band's source is about band_bytes_, of whole rows of cells, at least
+  // one.
   const std::uint64_t per_row =
       stored->RowBytes() * (static_cast<std::uint64_t>(rows_.Last(0)) + 1);
   const auto band_rows = static_cast<std::int32_t>(std::clamp<std::uint64_t>(
-      kPictureBlockBytes / per_row, 1, static_cast<std::uint64_t>(size_.height)));
+      band_bytes_ / per_row, 1, static_cast<std::uint64_t>(size_.height)));
   // One band is the one thread's work, with nothing to share.
   if (band_rows >= size_.height) return false;
   bands_ = std::make_unique<Bands>(*this, *stored, threads_, band_rows);

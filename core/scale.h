@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/picture_threads.h"
 #include "core/row_source.h"
 
 namespace tessark {
@@ -85,12 +86,16 @@ class AreaAverageRows final : public RowSource {
   AreaAverageRows(const AreaAverageRows&) = delete;
   AreaAverageRows& operator=(const AreaAverageRows&) = delete;
 
-  // The most threads the rows may be scaled on, the reading one among them
-  // (1, the default: that one alone). Takes effect from the next read.
-  void set_threads(unsigned threads);
-
   // The most that the rows scaled ahead take (but at least one band).
   static constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
+
+  // The most threads the rows may be scaled on, the reading one among them
+  // (1, the default: that one alone), from the next read on. A band's
+  // source rows take about `band_bytes`, and are read in blocks of about
+  // as much; the rows scaled ahead take at most `ahead_bytes` (both as
+  // here but in tests).
+  void set_threads(unsigned threads, std::size_t band_bytes = kPictureBlockBytes,
+                   std::size_t ahead_bytes = kAheadBytes);
 
   std::int32_t width() const override { return size_.width; }
   std::int32_t height() const override { return size_.height; }
@@ -160,6 +165,8 @@ class AreaAverageRows final : public RowSource {
   const std::uint16_t* linear_;  // LinearTable(), read inline
   std::int32_t piece_;
   unsigned threads_ = 1;
+  std::size_t band_bytes_ = kPictureBlockBytes;
+  std::size_t ahead_bytes_ = kAheadBytes;
   bool banded_tried_ = false;     // whether Banded() has looked at stored rows
   std::unique_ptr<Bands> bands_;  // where scaled on several threads
 };
