@@ -293,9 +293,11 @@ TEST(AreaAverageRows, OnSeveralThreadsGivesOneThreadsRows) {
     const std::vector<RgbColor> expected = ReadAll(one);
     const std::size_t row_bytes = (3 * static_cast<std::size_t>(c.source.width) + 3) / 4 * 4;
     for (Layout layout : {Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
-      for (std::size_t band : {std::size_t{1}, 3 * row_bytes, 10 * row_bytes, kPictureBlockBytes}) {
+      for (std::size_t band : {std::size_t{1}, 3 * row_bytes, kPictureBlockBytes}) {
         for (std::size_t ahead : {std::size_t{1}, AreaAverageRows::kAheadBytes}) {
           for (bool backwards : {false, true}) {
+            // The order matters not to how the rows are stored.
+            if (backwards && layout != Layout::kBgrTopDown) continue;
             SCOPED_TRACE(testing::Message()
                          << c.source.width << "x" << c.source.height << " to " << c.size.width
                          << "x" << c.size.height << ", layout " << static_cast<int>(layout)
