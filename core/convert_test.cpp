@@ -173,23 +173,24 @@ class FailingRows final : public RowSource, private StoredRows {
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) override {
     if (y == fail_at_) Fail(y, 1);
-    std::memcpy(static_cast<void*>(out), raster_.row(y), RowBytes());
+    std::memcpy(static_cast<void*>(out), raster_.row(y), Bytes());
   }
   const StoredRows* stored_rows() const override { return this; }
 
   mutable std::atomic<int> stored_reads{0};
 
  private:
-  std::uint64_t RowBytes() const override { return 3 * static_cast<std::uint64_t>(width()); }
+  std::size_t Bytes() const { return 3 * static_cast<std::size_t>(width()); }
+  std::uint64_t RowBytes() const override { return Bytes(); }
   Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
     stored_reads.fetch_add(1);
     if (!unfit_ && fail_at_ >= first && fail_at_ < first + count) Fail(first, count);
-    std::memcpy(out, raster_.row(first), RowBytes() * static_cast<std::size_t>(count));
-    return {out, static_cast<std::int64_t>(RowBytes())};
+    std::memcpy(out, raster_.row(first), Bytes() * static_cast<std::size_t>(count));
+    return {out, static_cast<std::int64_t>(Bytes())};
   }
   void ConvertRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const override {
     if (unfit_ && y == fail_at_) Fail(y, 1);
-    std::memcpy(static_cast<void*>(out), stored, RowBytes());
+    std::memcpy(static_cast<void*>(out), stored, Bytes());
   }
   [[noreturn]] void Fail(std::int32_t first, std::int32_t count) const {
     throw std::runtime_error((unfit_ ? "unfit row " : "unreadable rows ") + std::to_string(first) +
