@@ -8,7 +8,9 @@
 # The cases are the jobs people run: a photo as JPEG and PNG to a terminal's
 # width, in plain text and half blocks; a large BMP to a file (plain, toned,
 # coloured, as a page) and to standard output; --stats; a batch of small
-# files. The machine is shared and noisy, so the commands run in rounds:
+# files; and a real photograph (python3-skimage's cat, where installed) as
+# BMP, PNG and JPEG, scaled to 100 and 200 columns, with the BMP's scaled
+# time over its time at one character a pixel in each build. The machine is shared and noisy, so the commands run in rounds:
 # every round runs each case once with each build, in a fresh random order,
 # and a case's figure is new / old in the same round; the report gives the
 # median of those per-round ratios and their spread (least to most).
@@ -34,6 +36,11 @@ mkdir batch && "$make_bmp" --batch 300 batch >/dev/null
 if command -v convert >/dev/null; then
   convert -size 4000x3000 -seed 7 plasma: -quality 90 photo.jpg
   convert photo.jpg photo.png
+  # A real photograph (python3-skimage's cat) at a phone's size.
+  cat=/usr/lib/python3/dist-packages/skimage/data/chelsea.png
+  if [ -f "$cat" ]; then
+    for ext in bmp png jpg; do convert "$cat" -resize '4000x3000!' "cat.$ext"; done
+  fi
 fi
 
 python3 - "$old" "$new" "$rounds" <<'EOF'
@@ -59,6 +66,20 @@ if os.path.exists("photo.jpg"):
         ("4000x3000 JPEG blocks 24-bit -w 100",
          ["-c", "--color-mode=blocks", "--colors=24bit", "-w", "100", "-o", "-", "photo.jpg"]),
     ]
+BLOCKS = ["-c", "--color-mode=blocks", "--colors=24bit"]
+if os.path.exists("cat.bmp"):
+    cases += [
+        ("4000x3000 cat BMP to a file", ["cat.bmp", "-o", "cat.txt"]),
+        ("4000x3000 cat BMP -w 100", ["-w", "100", "-o", "-", "cat.bmp"]),
+        ("4000x3000 cat BMP -w 200", ["-w", "200", "-o", "-", "cat.bmp"]),
+        ("4000x3000 cat BMP blocks 24-bit -w 100", BLOCKS + ["-w", "100", "-o", "-", "cat.bmp"]),
+        ("4000x3000 cat BMP blocks 24-bit -w 200", BLOCKS + ["-w", "200", "-o", "-", "cat.bmp"]),
+        ("4000x3000 cat PNG -w 100", ["-w", "100", "-o", "-", "cat.png"]),
+        ("4000x3000 cat JPEG -w 100", ["-w", "100", "-o", "-", "cat.jpg"]),
+    ]
+# Within each build, in the same rounds: one case's time over another's.
+within = [("4000x3000 cat BMP -w 100", "4000x3000 cat BMP to a file")]
+within = [(a, b) for a, b in within if a in dict(cases) and b in dict(cases)]
 
 def run(binary, args):
     start = time.perf_counter()
@@ -66,6 +87,7 @@ def run(binary, args):
     return time.perf_counter() - start
 
 ratios = {name: [] for name, _ in cases}
+inner = {(pair, which): [] for pair in within for which in ("old", "new")}
 for _ in range(rounds):
     jobs = [(name, args, which) for name, args in cases for which in ("old", "new")]
     random.shuffle(jobs)
@@ -74,9 +96,18 @@ for _ in range(rounds):
         times[(name, which)] = run(old if which == "old" else new, args)
     for name, _ in cases:
         ratios[name].append(times[(name, "new")] / times[(name, "old")])
+    for pair in within:
+        for which in ("old", "new"):
+            inner[(pair, which)].append(times[(pair[0], which)] / times[(pair[1], which)])
+
+def summary(r):
+    return f"{statistics.median(r):5.2f}x  ({min(r):.2f}-{max(r):.2f})"
 
 print(f"new / old, median of {rounds} interleaved rounds (least-most):")
 for name, _ in cases:
-    r = ratios[name]
-    print(f"  {name:40s} {statistics.median(r):5.2f}x  ({min(r):.2f}-{max(r):.2f})")
+    print(f"  {name:40s} {summary(ratios[name])}")
+for pair in within:
+    print(f"{pair[0]} / {pair[1]}, each build in the same rounds:")
+    for which in ("old", "new"):
+        print(f"  {which:40s} {summary(inner[(pair, which)])}")
 EOF

@@ -12,7 +12,8 @@
 # round (below 1: tessark is faster), the median of interleaved rounds and
 # its spread (least-most): over jp2a, over chafa, over the floor (djpeg
 # -scale at the reduction tessark chooses, dwebp -scale to the size it
-# decodes, or djpeg/dwebp whole where it decodes whole), and, with
+# decodes, or djpeg/dwebp whole where it decodes whole, libspng's row-by-row
+# decode for PNG: png_rows_floor, beside TESSARK), and, with
 # OLD_TESSARK, over that build. Every time is also given with the
 # harness's own start-up (a run of /bin/true) taken off both sides.
 #
@@ -80,6 +81,11 @@ for size in sizes:
                 peers["jp2a"] = ["jp2a", "--width=100", file]
             if "JPEG" in kind:
                 peers[f"djpeg -scale 1/{by}"] = ["djpeg", "-scale", f"1/{by}", "-outfile", "/dev/null", file]
+            if kind == "PNG":
+                # libspng's own row-by-row decode (bench/png_rows_floor.cpp, beside the tool)
+                png_floor = os.path.join(os.path.dirname(new), "png_rows_floor")
+                if os.path.exists(png_floor):
+                    peers["libspng rows (png_rows_floor)"] = [png_floor, file]
             if kind == "WebP":
                 sw, sh = math.ceil(w / by), math.ceil(h / by)
                 peers[f"dwebp -scale {sw} {sh}" if by > 1 else "dwebp"] = (

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessark {
@@ -20,7 +21,9 @@ namespace tessark {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // `baseline` is the benchmark name (as reported) that the others divide by.
-  explicit RatioReporter(std::string baseline) : baseline_(std::move(baseline)) {}
+  explicit RatioReporter(std::string baseline) : baselines_{std::move(baseline)} {}
+  // The same against each of `baselines` in turn.
+  explicit RatioReporter(std::vector<std::string> baselines) : baselines_(std::move(baselines)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -33,9 +36,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto base = times_.find(baseline_);
+    for (const std::string& baseline : baselines_) PrintRatios(baseline);
+  }
+
+ private:
+  void PrintRatios(const std::string& baseline) {
+    const auto base = times_.find(baseline);
     if (base == times_.end()) return;
-    std::printf("\nratio to %s, per round (median, least-most, rounds):\n", baseline_.c_str());
+    std::printf("\nratio to %s, per round (median, least-most, rounds):\n", baseline.c_str());
     for (const auto& [name, rounds] : times_) {
       std::vector<double> ratios;
       for (const auto& [round, time] : rounds) {
@@ -51,15 +59,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  std::string baseline_;
+  std::vector<std::string> baselines_;
   // By benchmark, by round.
   std::map<std::string, std::map<std::int64_t, double>> times_;
 };
 
-// Runs the registered benchmarks with a RatioReporter against `baseline`:
-// 7 interleaved rounds unless the arguments say otherwise.
-inline int RunWithRatios(int argc, char** argv, const std::string& baseline) {
+// Runs the registered benchmarks with a RatioReporter against `baselines`
+// (each in turn): 7 interleaved rounds unless the arguments say otherwise.
+inline int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines) {
   std::vector<char*> args(argv, argv + argc);
   auto given = [&](const char* flag) {
     return std::any_of(args.begin(), args.end(),
@@ -73,10 +80,14 @@ inline int RunWithRatios(int argc, char** argv, const std::string& baseline) {
   if (!given("--benchmark_report_aggregates_only")) args.push_back(no_aggregates);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
-  RatioReporter reporter(baseline);
+  RatioReporter reporter(std::move(baselines));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+inline int RunWithRatios(int argc, char** argv, const std::string& baseline) {
+  return RunWithRatios(argc, argv, std::vector<std::string>{baseline});
 }
 
 }  // namespace tessark

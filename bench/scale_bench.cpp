@@ -1,10 +1,17 @@
 // The area-averaging scaler over a 4000 x 3000 photograph-sized picture in
 // memory, to the widths people use, against writing the same picture at
-// one character per pixel: both through the front door on one thread, to
-// a sink that only counts, so what differs is the scaling.
+// one character per pixel: both through the front door to a sink that only
+// counts, so what differs is the scaling. First on one thread from rows as
+// a decoder leaves them; then on the picture's threads (kPictureThreads)
+// from rows stored as a BMP file stores them, copied out a band at a time
+// as from the page cache, the one character a pixel to its offsets as a
+// new file takes it.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "core/convert.h"
@@ -37,7 +44,6 @@ const MemoryRaster& Picture() {
 // A memory picture's rows, copied out of memory as a decoder would leave them.
 class MemoryRows final : public RowSource {
  public:
-  explicit MemoryRows(const MemoryRaster& raster) : raster_(raster) {}
   std::int32_t width() const override { return raster_.width(); }
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) override {
@@ -45,18 +51,78 @@ class MemoryRows final : public RowSource {
   }
 
  private:
-  const MemoryRaster& raster_;
+  const MemoryRaster& raster_ = Picture();
 };
 
-void Convert(benchmark::State& state, std::optional<PictureSize> size) {
+// The same picture stored top-down as blue-green-red triples, as an
+// uncompressed BMP file of that width holds it (no padding: 4000 x 3 is a
+// multiple of 4).
+const std::vector<std::uint8_t>& StoredPicture() {
+  static const std::vector<std::uint8_t> stored = [] {
+    std::vector<std::uint8_t> bytes(std::size_t{3} * kWidth * kHeight);
+    std::uint8_t* p = bytes.data();
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+      const RgbColor* row = Picture().row(y);
+      for (std::int32_t x = 0; x < kWidth; ++x, p += 3) {
+        p[0] = row[x].blue, p[1] = row[x].green, p[2] = row[x].red;
+      }
+    }
+    return bytes;
+  }();
+  return stored;
+}
+
+// The stored picture's rows, also offered as stored rows, which any thread
+// may read.
+class StoredMemoryRows final : public RowSource, private StoredRows {
+ public:
+  std::int32_t width() const override { return kWidth; }
+  std::int32_t height() const override { return kHeight; }
+  void ReadRow(std::int32_t y, RgbColor* out) override {
+    ConvertRow(y, StoredPicture().data() + RowBytes() * static_cast<std::size_t>(y), out);
+  }
+  const StoredRows* stored_rows() const override { return this; }
+
+ private:
+  std::uint64_t RowBytes() const override { return std::uint64_t{3} * kWidth; }
+  Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
+    std::memcpy(out, StoredPicture().data() + RowBytes() * static_cast<std::size_t>(first),
+                RowBytes() * static_cast<std::size_t>(count));
+    return {out, static_cast<std::int64_t>(RowBytes())};
+  }
+  bool AsBgr() const override { return true; }
+  void ConvertRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
+    for (std::int32_t x = 0; x < kWidth; ++x, stored += 3) out[x] = {stored[2], stored[1], stored[0]};
+  }
+};
+
+// An output that takes bytes in order or at offsets, and only counts.
+class CountingOffsets final : public OffsetSink {
+ public:
+  void PutAt(const char*, std::size_t, std::uint64_t) override {}
+};
+
+enum class Look { kPlain, kBlocks };
+
+PictureStyle StyleOf(Look look) {
   PictureStyle style;
+  if (look == Look::kBlocks) style.color = ColorStyle{ColorMode::kBlocks, ColorDepth::k24Bit};
+  return style;
+}
+
+template <typename Rows>
+void Convert(benchmark::State& state, std::optional<PictureSize> size, unsigned threads,
+             Look look = Look::kPlain) {
+  const PictureStyle style = StyleOf(look);
   ConvertOptions options;
-  options.threads = 1;
+  options.threads = threads;
+  StoredPicture();
   for (auto _ : state) {
-    MemoryRows picture(Picture());
+    Rows picture;
     LookRows rows(picture, {size, {}});
     CountingSink sink;
-    TextOutput output{sink};
+    CountingOffsets offsets;
+    TextOutput output{sink, &offsets, {}};
     benchmark::DoNotOptimize(ConvertPicture(rows, style, output, options).bytes);
   }
   state.counters["ns_per_pixel"] = benchmark::Counter(
@@ -64,18 +130,54 @@ void Convert(benchmark::State& state, std::optional<PictureSize> size) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_OneCharacterPerPixel(benchmark::State& state) { Convert(state, std::nullopt); }
+void BM_OneCharacterPerPixel(benchmark::State& state) {
+  Convert<MemoryRows>(state, std::nullopt, 1);
+}
 BENCHMARK(BM_OneCharacterPerPixel)->Unit(benchmark::kMillisecond);
 
-void BM_ScaleTo(benchmark::State& state) {
+PictureSize SizeFor(benchmark::State& state, Look look) {
   const auto width = static_cast<std::int32_t>(state.range(0));
-  Convert(state, ScaledSize({kWidth, kHeight}, {width, {}, 2.0}));
+  return LookSize({kWidth, kHeight}, {width, {}, 2.0}, std::nullopt,
+                  PixelRowsPerLine(StyleOf(look).color));
+}
+
+void BM_ScaleTo(benchmark::State& state) {
+  Convert<MemoryRows>(state, SizeFor(state, Look::kPlain), 1);
 }
 BENCHMARK(BM_ScaleTo)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_StoredOneCharacterPerPixelOnThreads(benchmark::State& state) {
+  Convert<StoredMemoryRows>(state, std::nullopt, kPictureThreads);
+}
+BENCHMARK(BM_StoredOneCharacterPerPixelOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(1): 0 plain, 1 24-bit half blocks.
+void BM_StoredScaleToOnThreads(benchmark::State& state) {
+  const Look look = state.range(1) == 0 ? Look::kPlain : Look::kBlocks;
+  Convert<StoredMemoryRows>(state, SizeFor(state, look), kPictureThreads, look);
+}
+BENCHMARK(BM_StoredScaleToOnThreads)
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same scaled on one thread from the stored rows (read one at a time):
+// what the threads save.
+void BM_StoredScaleToOnOneThread(benchmark::State& state) {
+  Convert<StoredMemoryRows>(state, SizeFor(state, Look::kPlain), 1);
+}
+BENCHMARK(BM_StoredScaleToOnOneThread)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessark
 
 int main(int argc, char** argv) {
-  return tessark::RunWithRatios(argc, argv, "BM_OneCharacterPerPixel");
+  return tessark::RunWithRatios(
+      argc, argv,
+      std::vector<std::string>{"BM_OneCharacterPerPixel",
+                               "BM_StoredOneCharacterPerPixelOnThreads/real_time"});
 }

@@ -26,8 +26,9 @@ bool IsPlain(const PictureStyle& style) {
 }
 
 // Fixed-size rows go to their offsets. Not for scaled rows, which come
-// from the scaler one at a time on one thread: the plain writer is as
-// fast, and their text too small to set space aside for. A band holds
+// from the scaler one at a time (though it may make them on several
+// threads): the plain writer is as fast, and their text too small to set
+// space aside for. A band holds
 // whole rows, so a row longer than a piece goes through the plain writer,
 // which reads it in pieces.
 bool WritesToOffsets(LookRows& rows, const PictureStyle& style, const TextOutput& output,
@@ -52,6 +53,9 @@ bool WritesInBands(LookRows& rows, const PictureStyle& style, const ConvertOptio
 
 Converted ConvertPicture(LookRows& look_rows, const PictureStyle& style, TextOutput& output,
                          const ConvertOptions& options) {
+  // A scaled picture is scaled on the picture's threads where its source
+  // rows can be read so; its rows then come to the writer one at a time.
+  look_rows.set_threads(options.threads);
   RowSource& rows = look_rows.rows();
   Converted done{{std::max(rows.width(), 0), std::max(rows.height(), 0)}, 0};
   if (WritesToOffsets(look_rows, style, output, options)) {

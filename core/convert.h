@@ -53,6 +53,11 @@ class LookRows {
   LookRows& operator=(const LookRows&) = delete;
 
   RowSource& rows() { return *rows_; }
+  // The most threads the steps may take, the reading one among them: the
+  // scaler's (AreaAverageRows::set_threads). ConvertPicture sets its own.
+  void set_threads(unsigned threads) {
+    if (scaled_) scaled_->set_threads(threads);
+  }
   bool scaled() const { return scaled_.has_value(); }
   bool toned() const { return toned_.has_value(); }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,95 @@ TEST(LookRows, ScalesOnlyToAnotherSizeWithBothSides) {
     LookRows rows(picture, look);
     EXPECT_EQ(rows.scaled(), c.scaled);
     EXPECT_EQ(rows.rows().width(), c.scaled ? 3 : 8);
+  }
+}
+
+
+// A picture's rows, also stored as red-green-blue triples top-down, with
+// one row that fails: unreadable, by ReadRow and in any block of stored
+// rows that holds it (a block's error names the block, a row's the row),
+// or, `unfit`, read but refused as it is turned into colours (as a BMP row
+// of a palette entry out of range).
+class FailingRows final : public RowSource, private StoredRows {
+ public:
+  FailingRows(const MemoryRaster& raster, std::int32_t fail_at, bool unfit)
+      : raster_(raster), fail_at_(fail_at), unfit_(unfit) {}
+  std::int32_t width() const override { return raster_.width(); }
+  std::int32_t height() const override { return raster_.height(); }
+  void ReadRow(std::int32_t y, RgbColor* out) override {
+    if (y == fail_at_) Fail(y, 1);
+    std::memcpy(static_cast<void*>(out), raster_.row(y), Bytes());
+  }
+  const StoredRows* stored_rows() const override { return this; }
+
+  mutable std::atomic<int> stored_reads{0};
+
+ private:
+  std::size_t Bytes() const { return 3 * static_cast<std::size_t>(width()); }
+  std::uint64_t RowBytes() const override { return Bytes(); }
+  Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
+    stored_reads.fetch_add(1);
+    if (!unfit_ && fail_at_ >= first && fail_at_ < first + count) Fail(first, count);
+    std::memcpy(out, raster_.row(first), Bytes() * static_cast<std::size_t>(count));
+    return {out, static_cast<std::int64_t>(Bytes())};
+  }
+  void ConvertRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const override {
+    if (unfit_ && y == fail_at_) Fail(y, 1);
+    std::memcpy(static_cast<void*>(out), stored, Bytes());
+  }
+  [[noreturn]] void Fail(std::int32_t first, std::int32_t count) const {
+    throw std::runtime_error((unfit_ ? "unfit row " : "unreadable rows ") + std::to_string(first) +
+                             " + " + std::to_string(count));
+  }
+
+  const MemoryRaster& raster_;
+  std::int32_t fail_at_;
+  bool unfit_;
+};
+
+// A scaled picture whose source fails part-way, scaled on several threads
+// from its stored rows, fails with one thread's error, having left one
+// thread's text on the stream: that of every row before the one that
+// fails, the failing source row anywhere in a band, at its seams, or in a
+// row shared by two rows of cells.
+TEST(ConvertPicture, AScaledPictureThatFailsLeavesWhatOneThreadLeaves) {
+  // 1990 source rows to 20: 99.5 a row of cells, every other seam a shared
+  // row; a band of cells takes two (the picture block over 180 KiB a row).
+  const MemoryRaster raster = VariedPicture(600, 1990);
+  PictureLook look;
+  look.size = PictureSize{60, 20};
+  const std::vector<PictureStyle> styles = {
+      Style(std::nullopt, false, false),
+      Style(ColorStyle{ColorMode::kBlocks, ColorDepth::k24Bit}, false, false)};
+  for (const PictureStyle& style : styles) {
+    for (bool unfit : {false, true}) {
+      for (std::int32_t fail_at : {0, 5, 99, 199, 200, 398, 1000, 1100, 1492, 1989}) {
+        std::string text[2];
+        std::string error[2];
+        for (int threaded : {0, 1}) {
+          SCOPED_TRACE(testing::Message() << "colour " << style.color.has_value() << ", unfit "
+                                          << unfit << ", row " << fail_at << ", threaded "
+                                          << threaded);
+          FailingRows picture(raster, fail_at, unfit);
+          LookRows rows(picture, look);
+          StringSink sink;
+          TextOutput output(sink);
+          ConvertOptions options;
+          options.threads = threaded ? 4 : 1;
+          options.buffer_bytes = 64;
+          try {
+            ConvertPicture(rows, style, output, options);
+            ADD_FAILURE() << "no failure";
+          } catch (const std::runtime_error& e) {
+            error[threaded] = e.what();
+          }
+          text[threaded] = sink.text;
+          EXPECT_EQ(picture.stored_reads.load() > 0, threaded == 1);
+        }
+        EXPECT_EQ(error[1], error[0]);
+        EXPECT_TRUE(text[1] == text[0]) << text[1].size() << " bytes against " << text[0].size();
+      }
+    }
   }
 }
 

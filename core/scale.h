@@ -7,10 +7,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/picture_threads.h"
 #include "core/row_source.h"
 
 namespace tessark {
@@ -65,11 +68,34 @@ inline constexpr std::uint64_t kMaxScaledSourcePixels = std::uint64_t{1} << 48;
 // pieces (row_source.h), so that a row of any length takes a buffer of a
 // fixed size besides the sums and spans of one row of cells. Throws std::range_error
 // for a source of more than kMaxScaledSourcePixels.
+//
+// Given more than one thread (set_threads), a source that offers stored
+// rows (RowSource::stored_rows) no wider than a piece is scaled a bounded
+// stretch of rows at a time, ahead of the reader: the stretch in bands of
+// rows, each band on whichever thread takes it (work_queue.h), each thread
+// reading the band's own source rows as stored. A row's cells are the same
+// integers either way, so the rows are too; and a source row that fails
+// fails the row that one thread would have failed at, with the same error,
+// every row before it given as one thread gives it.
 class AreaAverageRows final : public RowSource {
  public:
   // Source rows are read in pieces of `piece` pixels (a multiple of 8;
   // kRowPiecePixels but in tests).
   AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece = kRowPiecePixels);
+  ~AreaAverageRows() override;
+  AreaAverageRows(const AreaAverageRows&) = delete;
+  AreaAverageRows& operator=(const AreaAverageRows&) = delete;
+
+  // The most that the rows scaled ahead take (but at least one band).
+  static constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
+
+  // The most threads the rows may be scaled on, the reading one among them
+  // (1, the default: that one alone), from the next read on. A band's
+  // source rows take about `band_bytes`, and are read in blocks of about
+  // as much; the rows scaled ahead take at most `ahead_bytes` (both as
+  // here but in tests).
+  void set_threads(unsigned threads, std::size_t band_bytes = kPictureBlockBytes,
+                   std::size_t ahead_bytes = kAheadBytes);
 
   std::int32_t width() const override { return size_.width; }
   std::int32_t height() const override { return size_.height; }
@@ -103,9 +129,22 @@ class AreaAverageRows final : public RowSource {
   };
 
  private:
+  class Bands;  // the stretch of rows scaled ahead, on several threads
+
   // Adds the weighted linear colours of source pixels x .. x + count - 1,
-  // the source row weighted by `wy`, to the sums of the cells over them.
-  void Accumulate(const RgbColor* pixels, std::int32_t x, std::int32_t count, std::uint64_t wy);
+  // the source row weighted by `wy`, to `sums` (3 per cell) of the cells
+  // over them. The pixels are red-green-blue triples, or with `bgr`
+  // blue-green-red ones, as stored; either way the same sums.
+  void Accumulate(const std::uint8_t* pixels, bool bgr, std::int32_t x, std::int32_t count,
+                  std::uint64_t wy, std::uint64_t* sums) const;
+  template <int kRed, int kBlue>
+  void AccumulateAs(const std::uint8_t* pixels, std::int32_t x, std::int32_t count,
+                    std::uint64_t wy, std::uint64_t* sums) const;
+  // Row `y` of cells from their sums.
+  void Finish(const std::uint64_t* sums, RgbColor* out) const;
+  // Whether stretches of rows are scaled on several threads from now on;
+  // makes them ready where they are to be.
+  bool Banded();
 
   RowSource& source_;
   PictureSize size_;
@@ -124,6 +163,12 @@ class AreaAverageRows final : public RowSource {
   };
   std::vector<Span> spans_;
   const std::uint16_t* linear_;  // LinearTable(), read inline
+  std::int32_t piece_;
+  unsigned threads_ = 1;
+  std::size_t band_bytes_ = kPictureBlockBytes;
+  std::size_t ahead_bytes_ = kAheadBytes;
+  bool banded_tried_ = false;     // whether Banded() has looked at stored rows
+  std::unique_ptr<Bands> bands_;  // where scaled on several threads
 };
 
 }  // namespace tessark

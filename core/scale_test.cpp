@@ -8,6 +8,7 @@
 
 #include "core/srgb.h"
 #include "testing/memory_raster.h"
+#include "testing/test_rows.h"
 
 namespace tessark {
 namespace {
@@ -248,6 +249,71 @@ TEST(AreaAverageRows, TheCellsDoNotDependOnWhereSourceRowsAreCut) {
         }
         EXPECT_EQ(out, whole) << width << " x " << height << " to " << size.width << " x "
                               << size.height << ", pieces of " << piece;
+      }
+    }
+  }
+}
+
+
+// Every row of `rows`, in order or from the last back.
+std::vector<RgbColor> ReadAll(RowSource& rows, bool backwards = false) {
+  const auto width = static_cast<std::size_t>(rows.width());
+  std::vector<RgbColor> out(width * static_cast<std::size_t>(rows.height()));
+  for (std::int32_t i = 0; i < rows.height(); ++i) {
+    const std::int32_t y = backwards ? rows.height() - 1 - i : i;
+    rows.ReadRow(y, out.data() + static_cast<std::size_t>(y) * width);
+  }
+  return out;
+}
+
+// On several threads over stored rows, in every stored layout, with bands
+// of one row of cells to many, source blocks of one row to many, and
+// stretches of one band to the whole picture, the rows are one thread's,
+// byte for byte: no seam between bands, blocks or stretches loses, repeats
+// or shifts a row, also where a source row is shared by two cells, or by
+// many (growing), and whatever the order the rows are read in.
+TEST(AreaAverageRows, OnSeveralThreadsGivesOneThreadsRows) {
+  struct Case {
+    PictureSize source;
+    PictureSize size;
+  };
+  const Case cases[] = {
+      {{400, 150}, {100, 37}},  // whole rows of cells
+      {{397, 149}, {13, 5}},    // source rows split between cells
+      {{397, 149}, {40, 149}},  // a row of cells a source row
+      {{50, 301}, {7, 300}},    // nearly so: one row shared in every few
+      {{64, 32}, {100, 80}},    // growing: a source row for several cells
+      {{123, 77}, {123, 19}},   // the width as it is
+      {{1, 200}, {1, 9}},       // one column
+  };
+  for (const Case& c : cases) {
+    const MemoryRaster raster = VariedPicture(c.source.width, c.source.height);
+    TestRows plain(raster, Layout::kPixels);
+    AreaAverageRows one(plain, c.size);
+    const std::vector<RgbColor> expected = ReadAll(one);
+    const std::size_t row_bytes = (3 * static_cast<std::size_t>(c.source.width) + 3) / 4 * 4;
+    for (Layout layout : {Layout::kBgrTopDown, Layout::kBgrBottomUp, Layout::kStoredRgb}) {
+      for (std::size_t band : {std::size_t{1}, 3 * row_bytes, kPictureBlockBytes}) {
+        for (std::size_t ahead : {std::size_t{1}, AreaAverageRows::kAheadBytes}) {
+          for (bool backwards : {false, true}) {
+            // The order matters not to how the rows are stored.
+            if (backwards && layout != Layout::kBgrTopDown) continue;
+            SCOPED_TRACE(testing::Message()
+                         << c.source.width << "x" << c.source.height << " to " << c.size.width
+                         << "x" << c.size.height << ", layout " << static_cast<int>(layout)
+                         << ", band bytes " << band << ", ahead " << ahead << ", backwards "
+                         << backwards);
+            TestRows picture(raster, layout);
+            AreaAverageRows scaled(picture, c.size);
+            scaled.set_threads(3, band, ahead);
+            EXPECT_EQ(ReadAll(scaled, backwards), expected);
+            if (band == 1) {
+              // A row of cells a band: on the threads, from the stored rows alone.
+              EXPECT_GT(picture.stored_reads.load(), 0);
+              EXPECT_EQ(picture.reads.load(), picture.stored_reads.load());
+            }
+          }
+        }
       }
     }
   }

@@ -67,8 +67,10 @@ class TestRows final : public RowSource, private StoredRows {
     return layout_ == Layout::kPixels ? nullptr : this;
   }
 
-  // Counted from const reads of stored rows too, on any thread.
+  // Counted from const reads of stored rows too, on any thread; those alone
+  // in stored_reads.
   mutable std::atomic<int> reads{0};
+  mutable std::atomic<int> stored_reads{0};
   std::int32_t fail_at = -1;
 
  private:
@@ -83,6 +85,7 @@ class TestRows final : public RowSource, private StoredRows {
   }
   Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
     reads.fetch_add(1);
+    stored_reads.fetch_add(1);
     if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
     const bool top_down = layout_ != Layout::kBgrBottomUp;
     const std::size_t lowest = StoredIndex(top_down ? first : first + count - 1);
