@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,16 @@ namespace {
 class MemorySink final : public OffsetSink {
  public:
   explicit MemorySink(std::uint64_t size) : text(static_cast<std::size_t>(size), '\0') {}
+  // With fail_at_call, that call throws, and each later one takes a
+  // millisecond: what the other threads write before they see the failure
+  // then stays far below the whole, however late the failing thread is
+  // scheduled to unwind.
   void PutAt(const char* data, std::size_t size, std::uint64_t offset) override {
-    if (fail_at_call >= 0 && calls.fetch_add(1) == fail_at_call) throw std::runtime_error("full");
+    if (fail_at_call >= 0) {
+      const int call = calls.fetch_add(1);
+      if (call == fail_at_call) throw std::runtime_error("full");
+      if (call > fail_at_call) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_LE(offset + size, text.size());
     std::memcpy(text.data() + offset, data, size);
   }

@@ -108,6 +108,16 @@ for colors in 16 256; do
   side_by_side "$work/cat-$colors.png" "$work/cat-blocks-$colors.png" \
     "$work/cat-symbols-$colors.png" "$work/cat-chafa-$colors.png"
 done
-convert "$work/cat-16.png" "$work/cat-256.png" -background white -append -strip \
-  docs/look-symbols.png
+# The same on a light terminal (dark ink on white), told so with
+# --background=light: what shows through is the terminal's own paper.
+for colors in 16 256; do
+  render "cat-light-blocks-$colors" "light: --color-mode=blocks --colors=$colors --dither" -- \
+    "$tessark" --background=light --color-mode=blocks --colors="$colors" --dither "${cat80[@]}"
+  render "cat-light-symbols-$colors" "light: --color-mode=symbols --colors=$colors" -- \
+    "$tessark" --background=light --color-mode=symbols --colors="$colors" "${cat80[@]}"
+done
+side_by_side "$work/cat-light.png" "$work/cat-light-blocks-16.png" \
+  "$work/cat-light-symbols-16.png" "$work/cat-light-symbols-256.png"
+convert "$work/cat-16.png" "$work/cat-256.png" "$work/cat-light.png" -background white -append \
+  -strip docs/look-symbols.png
 echo "look-shots: docs/look-*.png"
