@@ -292,7 +292,8 @@ TEST(WebpRows, DamageIsNamedAsTheWholeFileDecoderNamesIt) {
       put32(16, webp.size() - 20);  // the bitstream chunk's
     } else {
       // The frame tag's top 19 bits.
-      const std::uint32_t tag = webp.at(20) | webp.at(21) << 8 | webp.at(22) << 16;
+      const std::uint32_t tag = std::uint32_t{webp.at(20)} | std::uint32_t{webp.at(21)} << 8 |
+                                std::uint32_t{webp.at(22)} << 16;
       const std::uint32_t cut = (tag >> 5) / 4 << 5 | (tag & 31);
       for (std::size_t i = 0; i < 3; ++i)
         webp.at(20 + i) = static_cast<std::uint8_t>(cut >> (8 * i));
