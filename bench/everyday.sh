@@ -91,8 +91,9 @@ for size in sizes:
 if batch:
     # chafa batches in one process: the files one after another, each drawn
     # with up to --threads threads (all the cores when unset; set here to
-    # say so). djpeg takes one file a run. At 1024 x 768 to 100 columns
-    # tessark decodes whole, so djpeg whole is the floor.
+    # say so). At 1024 x 768 to 100 columns tessark decodes whole, so djpeg
+    # whole is the floor; djpeg takes one file a run, so the floor carries a
+    # process start for each photo, which tessark's one process does not.
     files = sorted(os.path.join("batch", f) for f in os.listdir("batch"))
     batch_job = f"{batch} photos 1024x768, default -j"
     batch_peers = {
