@@ -5,12 +5,14 @@
 # (scripts/bench.sh runs every script here without arguments: then this one
 # says so and does nothing.)
 #
-# The cases are the jobs people run: a photo as JPEG and PNG to a terminal's
-# width, in plain text and half blocks; a large BMP to a file (plain, toned,
-# coloured, as a page) and to standard output; --stats; a batch of small
-# files; and a real photograph (python3-skimage's cat, where installed) as
-# BMP, PNG and JPEG, scaled to 100 and 200 columns, with the BMP's scaled
-# time over its time at one character a pixel in each build. The machine is shared and noisy, so the commands run in rounds:
+# The cases are the jobs people run: a photo as JPEG, PNG and WebP to a
+# terminal's width (and the WebP to a file), in plain text and half blocks;
+# a large BMP to a file (plain, toned, coloured, as a page) and to standard
+# output; --stats; a batch of small files; and a real photograph
+# (python3-skimage's cat, where installed) as BMP, PNG and JPEG, scaled to
+# 100 and 200 columns, with the BMP's scaled time over its time at one
+# character a pixel in each build. The machine is shared and noisy, so the
+# commands run in rounds:
 # every round runs each case once with each build, in a fresh random order,
 # and a case's figure is new / old in the same round; the report gives the
 # median of those per-round ratios and their spread (least to most).
@@ -36,6 +38,7 @@ mkdir batch && "$make_bmp" --batch 300 batch >/dev/null
 if command -v convert >/dev/null; then
   convert -size 4000x3000 -seed 7 plasma: -quality 90 photo.jpg
   convert photo.jpg photo.png
+  convert photo.jpg -quality 90 photo.webp
   # A real photograph (python3-skimage's cat) at a phone's size.
   cat=/usr/lib/python3/dist-packages/skimage/data/chelsea.png
   if [ -f "$cat" ]; then
@@ -65,6 +68,8 @@ if os.path.exists("photo.jpg"):
         ("4000x3000 PNG -w 100", ["-w", "100", "-o", "-", "photo.png"]),
         ("4000x3000 JPEG blocks 24-bit -w 100",
          ["-c", "--color-mode=blocks", "--colors=24bit", "-w", "100", "-o", "-", "photo.jpg"]),
+        ("4000x3000 WebP -w 100", ["-w", "100", "-o", "-", "photo.webp"]),
+        ("4000x3000 WebP to a file", ["photo.webp", "-o", "photo.txt"]),
     ]
 BLOCKS = ["-c", "--color-mode=blocks", "--colors=24bit"]
 if os.path.exists("cat.bmp"):

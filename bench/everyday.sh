@@ -4,7 +4,9 @@
 # floor. Photos of 4000 x 3000 and 12000 x 9000 (python3-skimage's cat,
 # resized) as baseline JPEG, progressive JPEG, PNG and WebP, each to 100
 # columns as plain text and as 24-bit half blocks; and 500 photos of
-# 1024 x 768 to 100 columns with the default -j.
+# 1024 x 768 to 100 columns with the default -j, one process given all the
+# files, against jp2a in parallel, chafa's own batch (one process, its
+# threads) and the floor of decoding them alone, djpeg in parallel.
 #
 #   bench/everyday.sh [TESSARK [OLD_TESSARK]]   (TESSARK: build/native's)
 #
@@ -93,11 +95,33 @@ for size in sizes:
                     else ["dwebp", "-ppm", "-o", "/dev/null", file])
             jobs.append((f"{size} {kind}, {look}", args + ["-o", "-", file], peers))
 if batch:
+    # chafa batches in one process: the files one after another, each drawn
+    # with up to --threads threads (all the cores when unset; set here to
+    # say so). At 1024 x 768 to 100 columns tessark decodes whole, so djpeg
+    # whole is the floor; djpeg takes one file a run, so the floor carries a
+    # process start for each photo, which tessark's one process does not.
     files = sorted(os.path.join("batch", f) for f in os.listdir("batch"))
-    listing = "\n".join(files) + "\n"
-    jobs.append((f"{batch} photos 1024x768, default -j", ["-w", "100"] + files,
-                 {f"xargs -P {cores} jp2a": ["sh", "-c", f"ls batch/*.jpg | xargs -P {cores} -n 20 jp2a --width=100"],
-                  "chafa, one process": CHAFA_PLAIN + files}))
+    batch_job = f"{batch} photos 1024x768, default -j"
+    batch_peers = {
+        f"xargs -P {cores} jp2a": ["sh", "-c", f"ls batch/*.jpg | xargs -P {cores} -n 20 jp2a --width=100"],
+        f"chafa --threads {cores}, one process": CHAFA_PLAIN + ["--threads", cores] + files,
+        f"floor: xargs -P {cores} djpeg": ["sh", "-c", f"ls batch/*.jpg | xargs -P {cores} -n 1 djpeg -outfile /dev/null"],
+    }
+    jobs.append((batch_job, ["-w", "100"] + files, batch_peers))
+
+    # Each command must do the whole job: every photo's text, as long as
+    # one photo's alone (chafa puts a line between pictures).
+    def output_bytes(command):
+        return len(subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout)
+    for peer, one_photo in ((f"xargs -P {cores} jp2a", ["jp2a", "--width=100", files[0]]),
+                            (f"chafa --threads {cores}, one process", CHAFA_PLAIN + [files[0]])):
+        one, whole = output_bytes(one_photo), output_bytes(batch_peers[peer])
+        if not batch * one <= whole < batch * (one + 2):
+            sys.exit(f"bench/everyday.sh: {peer} wrote {whole} bytes for {batch} photos of {one} each")
+    subprocess.run([new, "-w", "100"] + files, check=True)
+    texts = [os.path.getsize(f[:-len(".jpg")] + ".txt") for f in files]
+    if len(set(texts)) != 1:
+        sys.exit("bench/everyday.sh: tessark's texts of the same photo differ in length")
 
 def run(command):
     start = time.perf_counter()

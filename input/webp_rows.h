@@ -1,6 +1,8 @@
-// WebP pictures through libwebp: lossy, lossless, with alpha, and the first
-// frame of an animation. The file is read whole and the picture decoded
-// whole (4 bytes a pixel), since libwebp gives no rows before the end.
+// WebP pictures through libwebp: lossless, lossy, with alpha, and the first
+// frame of an animation. A still picture is decoded by libwebp's
+// incremental decoder as its rows are asked for, fed the file a piece at a
+// time; an animation is read and its first frame composited whole, since
+// libwebp's animation decoder takes the file whole.
 #pragma once
 
 #include "input/decode_options.h"

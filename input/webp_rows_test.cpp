@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "testing/codec_test_support.h"
@@ -142,6 +143,70 @@ TEST(WebpRows, ExifOrientationIsApplied) {
   EXPECT_EQ(DecodeAll(webp).pixels, turned);
 }
 
+// Reads as SpanSource does, noting the most bytes read at once and how far
+// into the file any read reached.
+class WatchedSource final : public ByteSource {
+ public:
+  explicit WatchedSource(const Bytes& bytes) : bytes_(bytes) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) const override {
+    const std::size_t n = SpanSource(bytes_).ReadAt(offset, out, count);
+    largest_read = std::max(largest_read, n);
+    reached = std::max<std::uint64_t>(reached, offset + n);
+    return n;
+  }
+  mutable std::size_t largest_read = 0;
+  mutable std::uint64_t reached = 0;
+
+ private:
+  const Bytes& bytes_;
+};
+
+// A still picture of several times 64 KiB is fed to libwebp 64 KiB at a
+// time as its rows are asked for: its first row comes before the end of
+// the file is read, and its rows are libwebp's, whole or shrunk while
+// decoding.
+TEST(WebpRows, StillPicturesAreDecodedAPieceAtATimeAsTheirRowsAreAsked) {
+  struct Case {
+    bool lossless;
+    PictureSize scaled;  // as shown; the size itself for the whole picture
+    std::int32_t width, height;
+  };
+  const Case cases[] = {
+      {false, {640, 480}, 640, 480},
+      {false, {20, 15}, 160, 120},  // 1/4
+      {true, {640, 480}, 640, 480},
+  };
+  for (const Case& c : cases) {
+    WebpRecipe recipe;
+    recipe.width = 640;
+    recipe.height = 480;
+    recipe.lossless = c.lossless;
+    // Noise, which compresses to about a byte a pixel or more.
+    recipe.samples = [](std::uint32_t x, std::uint32_t y) {
+      const std::uint32_t v = (x * 2654435761U) ^ (y * 2246822519U);
+      return S(static_cast<std::uint16_t>(v >> 24), static_cast<std::uint16_t>(v >> 16 & 255),
+               static_cast<std::uint16_t>(v >> 8 & 255), 255);
+    };
+    const Bytes webp = EncodeWebp(recipe);
+    SCOPED_TRACE(testing::Message() << (c.lossless ? "lossless" : "lossy") << " to "
+                                    << c.scaled.width << " of " << webp.size() << " bytes");
+    ASSERT_GT(webp.size(), 3U * 64 * 1024);
+    const WatchedSource source(webp);
+    DecodeOptions options;
+    options.scaled_size = [&](PictureSize) { return c.scaled; };
+    const DecodedRows rows = OpenWebpRows(source, options);
+    ASSERT_EQ(rows.rows->width(), c.width);
+    ASSERT_EQ(rows.rows->height(), c.height);
+    std::vector<RgbColor> first(static_cast<std::size_t>(c.width));
+    rows.rows->ReadRow(0, first.data());
+    EXPECT_LT(source.reached, webp.size());
+    const std::vector<RgbColor> all = AllPixels(*rows.rows);
+    EXPECT_EQ(all, DecodeWebpReference(webp, c.width, c.height));
+    EXPECT_LE(source.largest_read, 64U * 1024);
+  }
+}
+
 struct BrokenCase {
   const char* name;
   std::function<Bytes(const Bytes&)> damage;
@@ -185,6 +250,57 @@ TEST_P(WebpBroken, IsRefusedWithItsCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebpBroken, testing::ValuesIn(kBrokenCases), CaseName());
+
+// Damage that libwebp's incremental decoder and its whole-file decoder name
+// apart, named as the whole-file decoder names it: the incremental decoder
+// calls a first partition (the macroblocks' modes) that ends before its
+// modes do corrupt, where decoded whole it is cut short. A bitstream cut short inside
+// chunks whose sizes were made to agree with the cut is cut short when it
+// is lossy and corrupt when it is lossless, either way.
+TEST(WebpRows, DamageIsNamedAsTheWholeFileDecoderNamesIt) {
+  struct Case {
+    const char* name;
+    bool lossless;
+    bool cut;  // else the first partition's size cut to a quarter
+    const char* error;
+  };
+  const Case cases[] = {
+      {"first partition cut short", false, false, "WebP data is cut short"},
+      {"lossy, cut inside its chunk", false, true, "WebP data is cut short"},
+      {"lossless, cut inside its chunk", true, true, "WebP data is corrupt (bad bitstream)"},
+  };
+  for (const Case& c : cases) {
+    WebpRecipe recipe;
+    recipe.width = 200;
+    recipe.height = 200;
+    recipe.lossless = c.lossless;
+    recipe.samples = [](std::uint32_t x, std::uint32_t y) {
+      const std::uint32_t v = (x * 2654435761U) ^ (y * 2246822519U);
+      return S(static_cast<std::uint16_t>(v >> 24), static_cast<std::uint16_t>(v >> 16 & 255),
+               static_cast<std::uint16_t>(v >> 8 & 255), 255);
+    };
+    Bytes webp = EncodeWebp(recipe);
+    ASSERT_EQ(FindBytes(webp, c.lossless ? "VP8L" : "VP8 "), 12U);  // the one chunk
+    if (c.cut) {
+      webp.resize(webp.size() * 2 / 3);
+      const auto put32 = [&](std::size_t at, std::size_t v) {
+        for (std::size_t i = 0; i < 4; ++i) {
+          webp.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+      };
+      put32(4, webp.size() - 8);    // the RIFF chunk's size
+      put32(16, webp.size() - 20);  // the bitstream chunk's
+    } else {
+      // The frame tag's top 19 bits.
+      const std::uint32_t tag = std::uint32_t{webp.at(20)} | std::uint32_t{webp.at(21)} << 8 |
+                                std::uint32_t{webp.at(22)} << 16;
+      const std::uint32_t cut = (tag >> 5) / 4 << 5 | (tag & 31);
+      for (std::size_t i = 0; i < 3; ++i)
+        webp.at(20 + i) = static_cast<std::uint8_t>(cut >> (8 * i));
+    }
+    EXPECT_EQ(DecodeAll(webp).error, c.error) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace tessark
