@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/oklab.h"
 #include "core/raster.h"
 
 namespace tessark {
@@ -22,14 +23,6 @@ struct CellColor {
   std::uint8_t index = 0;
   friend bool operator==(const CellColor&, const CellColor&) = default;
 };
-
-// A colour in Oklab: lightness L (0..1) and the two opponent axes a, b.
-struct Lab {
-  float l = 0, a = 0, b = 0;
-};
-Lab LabOf(RgbColor c);
-// The same from linear-light channels, 0..1 each.
-Lab LabOfLinear(float red, float green, float blue);
 
 class Palette {
  public:
