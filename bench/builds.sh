@@ -13,8 +13,15 @@
 # and a case's figure is new / old in the same round; the report gives the
 # median of those per-round ratios and their spread (least to most).
 #
-# Environment: TESSARK_BENCH_ROUNDS (21), TESSARK_BUILD (for the picture
-# generator, default build/native).
+# TESSARK_BENCH_CASES=colors runs instead the cases of the 16- and 256-colour
+# choice: a photograph (TESSARK_BENCH_PHOTO, default scikit-image's
+# chelsea.png) made 4000 x 3000, as BMP and JPEG, at -w 100 and at one
+# character per pixel, in each colour mode but symbols, with and without
+# --dither.
+#
+# Environment: TESSARK_BENCH_ROUNDS (21), TESSARK_BENCH_CASES (everyday or
+# colors), TESSARK_BENCH_PHOTO, TESSARK_BUILD (for the picture generator,
+# default build/native).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -ne 2 ]; then
@@ -24,23 +31,30 @@ fi
 old="$(realpath "$1")"
 new="$(realpath "$2")"
 rounds="${TESSARK_BENCH_ROUNDS:-21}"
+which="${TESSARK_BENCH_CASES:-everyday}"
+photo="${TESSARK_BENCH_PHOTO:-/usr/lib/python3/dist-packages/skimage/data/chelsea.png}"
 make_bmp="${TESSARK_BUILD:-$root/build/native}/bin/tessark_make_bmp"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$make_bmp" 4000 4000 big.bmp >/dev/null
-mkdir batch && "$make_bmp" --batch 300 batch >/dev/null
-if command -v convert >/dev/null; then
-  convert -size 4000x3000 -seed 7 plasma: -quality 90 photo.jpg
-  convert photo.jpg photo.png
+if [ "$which" = colors ]; then
+  convert "$photo" -resize '4000x3000!' colors.bmp
+  convert colors.bmp -quality 90 colors.jpg
+else
+  "$make_bmp" 4000 4000 big.bmp >/dev/null
+  mkdir batch && "$make_bmp" --batch 300 batch >/dev/null
+  if command -v convert >/dev/null; then
+    convert -size 4000x3000 -seed 7 plasma: -quality 90 photo.jpg
+    convert photo.jpg photo.png
+  fi
 fi
 
-python3 - "$old" "$new" "$rounds" <<'EOF'
+python3 - "$old" "$new" "$rounds" "$which" <<'EOF'
 import os, random, statistics, subprocess, sys, time
 
-old, new, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-batch = sorted(os.path.join("batch", f) for f in os.listdir("batch"))
+old, new, rounds, which = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+batch = sorted(os.path.join("batch", f) for f in os.listdir("batch")) if which != "colors" else []
 # name, arguments, where standard output goes
 cases = [
     ("4000² BMP to a file", ["big.bmp", "-o", "big.txt"]),
@@ -59,6 +73,16 @@ if os.path.exists("photo.jpg"):
         ("4000x3000 JPEG blocks 24-bit -w 100",
          ["-c", "--color-mode=blocks", "--colors=24bit", "-w", "100", "-o", "-", "photo.jpg"]),
     ]
+if which == "colors":
+    cases = []
+    for picture in ("colors.bmp", "colors.jpg"):
+        for size, size_args in (("-w 100", ["-w", "100", "-o", "-"]), ("1:1", ["-o", "out.txt"])):
+            for colors in ("256", "16"):
+                for mode in ("chars", "cells", "blocks"):
+                    for dither in ([], ["--dither"]):
+                        name = f"{picture[-3:].upper()} {size} {colors} {mode}{' dither' if dither else ''}"
+                        cases.append((name, ["-c", f"--colors={colors}", f"--color-mode={mode}"]
+                                      + dither + size_args + [picture]))
 
 def run(binary, args):
     start = time.perf_counter()
