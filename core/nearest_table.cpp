@@ -24,6 +24,10 @@ constexpr std::size_t kFineBoxes = kFineSide * kFineSide * kFineSide;
 constexpr std::uint32_t kMany = 0xFF;
 constexpr std::size_t kInline = 3;
 
+// A colour's remembered answer before it is found.
+constexpr std::uint8_t kUnknown = 0xFF;
+constexpr std::size_t kFineColors = std::size_t{1} << (3 * kFineShift);
+
 // An entry is nearer than another throughout a box when its squared distance
 // is less by this much in the bounds: a float Lab is off by a few millionths
 // at most and its squared distances by a few parts in ten million, so the
@@ -53,6 +57,7 @@ std::size_t IndexOf(RgbColor c, int shift, std::size_t side) {
 
 std::size_t CoarseIndex(RgbColor c) { return IndexOf(c, kCoarseShift, kCoarseSide); }
 std::size_t FineIndex(RgbColor c) { return IndexOf(c, kFineShift, kFineSide); }
+std::size_t ColorIndex(RgbColor c) { return IndexOf(c, 0, std::size_t{1} << kFineShift); }
 
 // What the bounds need of a box of colours: its linear light and cone
 // responses at the least and greatest corner, their cube roots, and for
@@ -181,13 +186,30 @@ std::vector<std::uint8_t> Survivors(const ColorBox& box, const std::vector<Lab>&
 
 }  // namespace
 
-// A coarse box: the entries that can be nearest in it, and a word for each
-// of its fine boxes.
+// The answers for the colours of a fine box, kUnknown until found.
+struct NearestTable::Answers {
+  Answers() {
+    for (std::atomic<std::uint8_t>& a : of) a.store(kUnknown, std::memory_order_relaxed);
+  }
+  std::atomic<std::uint8_t> of[kFineColors];
+};
+
+// A coarse box: the entries that can be nearest in it, a word for each of
+// its fine boxes, and the answers of those of more than one entry, made when
+// a colour first falls in one.
 struct NearestTable::Coarse {
+  Coarse() = default;
+  Coarse(const Coarse&) = delete;
+  Coarse& operator=(const Coarse&) = delete;
+  ~Coarse() {
+    for (std::size_t i = 0; i < kFineBoxes; ++i) delete answers[i].load();
+  }
+
   std::vector<std::uint8_t> entries;
-  std::unique_ptr<std::atomic<std::uint32_t>[]> fine {
-    new std::atomic<std::uint32_t>[ kFineBoxes ]()
-  };
+  std::unique_ptr<std::atomic<std::uint32_t>[]> fine =
+      std::make_unique<std::atomic<std::uint32_t>[]>(kFineBoxes);
+  std::unique_ptr<std::atomic<Answers*>[]> answers =
+      std::make_unique<std::atomic<Answers*>[]>(kFineBoxes);
 };
 
 NearestTable::NearestTable(std::vector<Lab> entries)
@@ -223,10 +245,23 @@ std::uint32_t NearestTable::SortOutFine(const Coarse& coarse, RgbColor c) const 
   return word;
 }
 
+NearestTable::Answers& NearestTable::AnswersOf(const Coarse& coarse, std::size_t fine) {
+  std::atomic<Answers*>& slot = coarse.answers[fine];
+  Answers* answers = slot.load(std::memory_order_acquire);
+  if (answers != nullptr) return *answers;
+  auto made = std::make_unique<Answers>();
+  // Another thread may have made them meanwhile: then its stay.
+  if (slot.compare_exchange_strong(answers, made.get(), std::memory_order_acq_rel)) {
+    return *made.release();
+  }
+  return *answers;
+}
+
 std::size_t NearestTable::Nearest(RgbColor c) {
   const Coarse* found = coarse_[CoarseIndex(c)].load(std::memory_order_acquire);
   const Coarse& coarse = found != nullptr ? *found : MakeCoarse(c);
-  std::atomic<std::uint32_t>& slot = coarse.fine[FineIndex(c)];
+  const std::size_t fine = FineIndex(c);
+  std::atomic<std::uint32_t>& slot = coarse.fine[fine];
   std::uint32_t word = slot.load(std::memory_order_relaxed);
   if (word == 0) {
     word = SortOutFine(coarse, c);
@@ -234,13 +269,17 @@ std::size_t NearestTable::Nearest(RgbColor c) {
   }
   const std::uint32_t count = word & 0xFF;
   if (count == 1) return word >> 8 & 0xFF;
-  if (count == kMany) {
-    return SearchAmong(LabOf(c), labs_, coarse.entries.data(), coarse.entries.size());
-  }
+  std::atomic<std::uint8_t>& answer = AnswersOf(coarse, fine).of[ColorIndex(c)];
+  std::uint8_t known = answer.load(std::memory_order_relaxed);
+  if (known != kUnknown) return known;
   const std::uint8_t list[kInline] = {static_cast<std::uint8_t>(word >> 8),
                                       static_cast<std::uint8_t>(word >> 16),
                                       static_cast<std::uint8_t>(word >> 24)};
-  return SearchAmong(LabOf(c), labs_, list, count);
+  known = static_cast<std::uint8_t>(
+      count == kMany ? SearchAmong(LabOf(c), labs_, coarse.entries.data(), coarse.entries.size())
+                     : SearchAmong(LabOf(c), labs_, list, count));
+  answer.store(known, std::memory_order_relaxed);
+  return known;
 }
 
 std::size_t NearestTable::Search(RgbColor c) const {

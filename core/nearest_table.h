@@ -10,16 +10,18 @@
 // light grows with each encoded channel, every cone response grows with
 // every channel, the cube root of a response lies below its tangent and above
 // its chord, and Lab is linear in the roots), with a margin far wider than
-// the float rounding.
+// the float rounding. A box of more than one entry also keeps the answer for
+// each of its 64 colours once searched for: a photograph's colours repeat,
+// and the Lab of a colour costs more than the rest of the lookup.
 //
 // The boxes come in two sizes: coarse ones, 32 values a side, sorted out
 // against every entry, and within each the fine ones, 4 values a side,
 // sorted out against the coarse box's few entries. Both are sorted out when a
 // colour first falls in them, so a small picture pays only for the boxes its
-// colours fall in. Any number of threads may look up at once: a coarse box is
-// published by one atomic pointer and a fine box is one atomic word (two
-// threads that sort out the same box at once make the same answer, and one
-// of them is kept).
+// colours fall in. Any number of threads may look up at once: a coarse box
+// and a fine box's answers are published by one atomic pointer each, a fine
+// box's entries are one atomic word, and an answer one atomic byte (threads
+// that fill in the same at once make the same, and one of them is kept).
 #pragma once
 
 #include <atomic>
@@ -48,7 +50,9 @@ class NearestTable {
 
  private:
   struct Coarse;
+  struct Answers;
   Coarse& MakeCoarse(RgbColor c);
+  static Answers& AnswersOf(const Coarse& coarse, std::size_t fine);
   std::uint32_t SortOutFine(const Coarse& coarse, RgbColor c) const;
 
   std::vector<Lab> labs_;

@@ -68,11 +68,14 @@ void ExpectAgreesWithSearch(const std::vector<RgbColor>& entries,
                             const std::vector<RgbColor>& colors) {
   NearestTable table(LabsOf(entries));
   std::size_t wrong = 0;
-  for (const RgbColor& c : colors) {
-    const std::size_t got = table.Nearest(c), wanted = table.Search(c);
-    if (got != wanted && ++wrong <= 5) {
-      ADD_FAILURE() << int{c.red} << "," << int{c.green} << "," << int{c.blue} << ": " << got
-                    << " where the search has " << wanted;
+  // The second time round, from the answers the table keeps.
+  for (const char* time : {"first", "again"}) {
+    for (const RgbColor& c : colors) {
+      const std::size_t got = table.Nearest(c), wanted = table.Search(c);
+      if (got != wanted && ++wrong <= 5) {
+        ADD_FAILURE() << time << " " << int{c.red} << "," << int{c.green} << "," << int{c.blue}
+                      << ": " << got << " where the search has " << wanted;
+      }
     }
   }
   EXPECT_EQ(wrong, 0u);
