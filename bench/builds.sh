@@ -17,8 +17,15 @@
 # and a case's figure is new / old in the same round; the report gives the
 # median of those per-round ratios and their spread (least to most).
 #
-# Environment: TESSARK_BENCH_ROUNDS (21), TESSARK_BUILD (for the picture
-# generator, default build/native).
+# TESSARK_BENCH_CASES=colors runs instead the cases of the 16- and 256-colour
+# choice: a photograph (TESSARK_BENCH_PHOTO, default scikit-image's
+# chelsea.png) made 4000 x 3000, as BMP and JPEG, at -w 100 and at one
+# character per pixel, in each colour mode but symbols, with and without
+# --dither.
+#
+# Environment: TESSARK_BENCH_ROUNDS (21), TESSARK_BENCH_CASES (everyday or
+# colors), TESSARK_BENCH_PHOTO, TESSARK_BUILD (for the picture generator,
+# default build/native).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -ne 2 ]; then
@@ -28,29 +35,36 @@ fi
 old="$(realpath "$1")"
 new="$(realpath "$2")"
 rounds="${TESSARK_BENCH_ROUNDS:-21}"
+kind="${TESSARK_BENCH_CASES:-everyday}"
+photo="${TESSARK_BENCH_PHOTO:-/usr/lib/python3/dist-packages/skimage/data/chelsea.png}"
 make_bmp="${TESSARK_BUILD:-$root/build/native}/bin/tessark_make_bmp"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$make_bmp" 4000 4000 big.bmp >/dev/null
-mkdir batch && "$make_bmp" --batch 300 batch >/dev/null
-if command -v convert >/dev/null; then
-  convert -size 4000x3000 -seed 7 plasma: -quality 90 photo.jpg
-  convert photo.jpg photo.png
-  convert photo.jpg -quality 90 photo.webp
-  # A real photograph (python3-skimage's cat) at a phone's size.
-  cat=/usr/lib/python3/dist-packages/skimage/data/chelsea.png
-  if [ -f "$cat" ]; then
-    for ext in bmp png jpg; do convert "$cat" -resize '4000x3000!' "cat.$ext"; done
+if [ "$kind" = colors ]; then
+  convert "$photo" -resize '4000x3000!' colors.bmp
+  convert colors.bmp -quality 90 colors.jpg
+else
+  "$make_bmp" 4000 4000 big.bmp >/dev/null
+  mkdir batch && "$make_bmp" --batch 300 batch >/dev/null
+  if command -v convert >/dev/null; then
+    convert -size 4000x3000 -seed 7 plasma: -quality 90 photo.jpg
+    convert photo.jpg photo.png
+    convert photo.jpg -quality 90 photo.webp
+    # A real photograph (python3-skimage's cat) at a phone's size.
+    cat=/usr/lib/python3/dist-packages/skimage/data/chelsea.png
+    if [ -f "$cat" ]; then
+      for ext in bmp png jpg; do convert "$cat" -resize '4000x3000!' "cat.$ext"; done
+    fi
   fi
 fi
 
-python3 - "$old" "$new" "$rounds" <<'EOF'
+python3 - "$old" "$new" "$rounds" "$kind" <<'EOF'
 import os, random, statistics, subprocess, sys, time
 
-old, new, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-batch = sorted(os.path.join("batch", f) for f in os.listdir("batch"))
+old, new, rounds, kind = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+batch = sorted(os.path.join("batch", f) for f in os.listdir("batch")) if kind != "colors" else []
 # name, arguments, where standard output goes
 cases = [
     ("4000² BMP to a file", ["big.bmp", "-o", "big.txt"]),
@@ -84,6 +98,16 @@ if os.path.exists("cat.bmp"):
     ]
 # Within each build, in the same rounds: one case's time over another's.
 within = [("4000x3000 cat BMP -w 100", "4000x3000 cat BMP to a file")]
+if kind == "colors":
+    cases = []
+    for picture in ("colors.bmp", "colors.jpg"):
+        for size, size_args in (("-w 100", ["-w", "100", "-o", "-"]), ("1:1", ["-o", "out.txt"])):
+            for colors in ("256", "16"):
+                for mode in ("chars", "cells", "blocks"):
+                    for dither in ([], ["--dither"]):
+                        name = f"{picture[-3:].upper()} {size} {colors} {mode}{' dither' if dither else ''}"
+                        cases.append((name, ["-c", f"--colors={colors}", f"--color-mode={mode}"]
+                                      + dither + size_args + [picture]))
 within = [(a, b) for a, b in within if a in dict(cases) and b in dict(cases)]
 
 def run(binary, args):

@@ -1,9 +1,6 @@
 #include "core/palette.h"
 
-#include <cmath>
-#include <limits>
-
-#include "core/srgb.h"
+#include "core/nearest_table.h"
 
 namespace tessark {
 
@@ -16,65 +13,46 @@ constexpr RgbColor kBasicColors[16] = {
     {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
     {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
-constexpr std::size_t kCacheSlots = std::size_t{1} << 16;
-
 constexpr std::uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
-float Distance2(const Lab& x, const Lab& y) {
-  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
-  return dl * dl + da * da + db * db;
+std::vector<CellColor> EntriesOf(ColorDepth depth) {
+  std::vector<CellColor> entries;
+  if (depth == ColorDepth::k16) {
+    for (std::uint8_t i = 0; i < 16; ++i) entries.push_back({kBasicColors[i], i});
+  } else if (depth == ColorDepth::k256) {
+    for (int i = 0; i < 216; ++i) {
+      entries.push_back({{kCubeLevels[i / 36], kCubeLevels[i / 6 % 6], kCubeLevels[i % 6]},
+                         static_cast<std::uint8_t>(16 + i)});
+    }
+    for (int i = 0; i < 24; ++i) {
+      const auto v = static_cast<std::uint8_t>(8 + 10 * i);
+      entries.push_back({{v, v, v}, static_cast<std::uint8_t>(232 + i)});
+    }
+  }
+  return entries;
+}
+
+NearestTable TableOf(ColorDepth depth) {
+  std::vector<Lab> labs;
+  for (const CellColor& e : EntriesOf(depth)) labs.push_back(LabOf(e.rgb));
+  return NearestTable(std::move(labs));
 }
 
 }  // namespace
 
-Lab LabOfLinear(float r, float g, float b) {
-  const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
-  const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
-  const float s = std::cbrt(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
-  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
-          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
-          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
-}
-
-Lab LabOf(RgbColor c) {
-  constexpr float kScale = 1.0f / kLinearMax;
-  return LabOfLinear(LinearOf(c.red) * kScale, LinearOf(c.green) * kScale,
-                     LinearOf(c.blue) * kScale);
-}
-
-Palette::Palette(ColorDepth depth) {
+Palette::Palette(ColorDepth depth) : entries_(EntriesOf(depth)) {
   if (depth == ColorDepth::k16) {
-    for (std::uint8_t i = 0; i < 16; ++i) entries_.push_back({kBasicColors[i], i});
+    static NearestTable basic = TableOf(ColorDepth::k16);
+    table_ = &basic;
   } else if (depth == ColorDepth::k256) {
-    for (int i = 0; i < 216; ++i) {
-      entries_.push_back({{kCubeLevels[i / 36], kCubeLevels[i / 6 % 6], kCubeLevels[i % 6]},
-                          static_cast<std::uint8_t>(16 + i)});
-    }
-    for (int i = 0; i < 24; ++i) {
-      const auto v = static_cast<std::uint8_t>(8 + 10 * i);
-      entries_.push_back({{v, v, v}, static_cast<std::uint8_t>(232 + i)});
-    }
+    static NearestTable cube = TableOf(ColorDepth::k256);
+    table_ = &cube;
   }
-  for (const CellColor& e : entries_) labs_.push_back(LabOf(e.rgb));
-  if (!entries_.empty()) cache_.resize(kCacheSlots);
 }
 
 CellColor Palette::Nearest(RgbColor c) const {
-  if (entries_.empty()) return {c, 0};
-  const std::uint32_t color =
-      (std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue) + 1;
-  CacheSlot& slot = cache_[(color * 2654435761u >> 16) & (kCacheSlots - 1)];
-  if (slot.color != color) {
-    const Lab lab = LabOf(c);
-    std::size_t best = 0;
-    float best_distance = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < labs_.size(); ++i) {
-      const float d = Distance2(lab, labs_[i]);
-      if (d < best_distance) best_distance = d, best = i;
-    }
-    slot = {color, static_cast<std::uint32_t>(best)};
-  }
-  return entries_[slot.entry];
+  if (table_ == nullptr) return {c, 0};
+  return entries_[table_->Nearest(c)];
 }
 
 }  // namespace tessark

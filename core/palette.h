@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/oklab.h"
 #include "core/raster.h"
 
 namespace tessark {
+
+class NearestTable;
 
 // 16: the basic ANSI colours (codes 30-37 and 90-97); 256: the 6 x 6 x 6
 // cube and the 24 greys of the 256-colour set (indexes 16-255, whose colours
@@ -23,14 +26,6 @@ struct CellColor {
   friend bool operator==(const CellColor&, const CellColor&) = default;
 };
 
-// A colour in Oklab: lightness L (0..1) and the two opponent axes a, b.
-struct Lab {
-  float l = 0, a = 0, b = 0;
-};
-Lab LabOf(RgbColor c);
-// The same from linear-light channels, 0..1 each.
-Lab LabOfLinear(float red, float green, float blue);
-
 class Palette {
  public:
   explicit Palette(ColorDepth depth);
@@ -38,7 +33,9 @@ class Palette {
   // The entries at 16 or 256 colours; empty at 24 bits.
   const std::vector<CellColor>& entries() const { return entries_; }
 
-  // How `c` is shown: itself at 24 bits, else the entry that looks nearest.
+  // How `c` is shown: itself at 24 bits, else the entry that looks nearest
+  // (the first of them, in the order of entries(), where several are as
+  // near).
   CellColor Nearest(RgbColor c) const;
 
   // Black and white as this palette shows them.
@@ -47,16 +44,10 @@ class Palette {
 
  private:
   std::vector<CellColor> entries_;
-  std::vector<Lab> labs_;
-  // The answers for recent colours, by a hash of the colour: a photograph
-  // repeats its colours, and a search of 240 entries for every pixel of a
-  // large picture would be slow. A slot holds the colour + 1 (0: empty)
-  // and its entry.
-  struct CacheSlot {
-    std::uint32_t color = 0;
-    std::uint32_t entry = 0;
-  };
-  mutable std::vector<CacheSlot> cache_;
+  // The choice among the entries: one table for each depth, made when a
+  // palette of that depth is first made, shared by all of them and by every
+  // thread, and filled in as colours are looked up; null at 24 bits.
+  NearestTable* table_ = nullptr;
 };
 
 }  // namespace tessark
