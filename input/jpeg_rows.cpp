@@ -67,9 +67,7 @@ struct Decoder {
   char message[JMSG_LENGTH_MAX] = {};
   SourceReader* reader = nullptr;
   PendingException* pending = nullptr;
-  // Not zero-filled: libjpeg reads only what a read has put there, and a
-  // small file's read touches a page or two of it, not all sixteen.
-  std::unique_ptr<JOCTET[]> buffer;
+  std::vector<JOCTET> buffer;
 
   ~Decoder() {
     if (created) Jpeg().jpeg_destroy_decompress(&info);
@@ -96,14 +94,14 @@ void InitSource(j_decompress_ptr) {}
 boolean FillInput(j_decompress_ptr info) {
   Decoder& d = DecoderOf(reinterpret_cast<j_common_ptr>(info));
   std::size_t got = 0;
-  if (!d.pending->Run([&] { got = d.reader->Read(d.buffer.get(), kInputBytes); })) {
+  if (!d.pending->Run([&] { got = d.reader->Read(d.buffer.data(), d.buffer.size()); })) {
     ERREXIT(info, JERR_FILE_READ);
   }
   if (got == 0) {
     d.cut_short = true;
     ERREXIT(info, JERR_INPUT_EOF);
   }
-  info->src->next_input_byte = d.buffer.get();
+  info->src->next_input_byte = d.buffer.data();
   info->src->bytes_in_buffer = got;
   return TRUE;
 }
@@ -183,7 +181,7 @@ class JpegRows final : public RowSource {
     Decoder& d = *d_;
     d.reader = &reader_;
     d.pending = &pending_;
-    d.buffer.reset(new JOCTET[kInputBytes]);
+    d.buffer.resize(kInputBytes);
     reader_.Seek(0);
     next_row_ = 0;
     d.info.client_data = &d;
