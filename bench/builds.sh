@@ -9,8 +9,10 @@
 # terminal's width (and the WebP to a file), in plain text and half blocks;
 # a large BMP to a file (plain, toned, coloured, as a page) and to standard
 # output; --stats; a batch of small files; and a real photograph
-# (python3-skimage's cat, where installed) as BMP, PNG and JPEG, scaled to
-# 100 and 200 columns, with the BMP's scaled time over its time at one
+# (python3-skimage's cat, where installed) as BMP, PNG and JPEG (and as JPEG
+# of quality 90, the everyday job, alone and 500 times smaller in a batch),
+# scaled to 100 and 200 columns; pictures of 8 x 8, whose runs are all
+# start-up and fixed costs; with the BMP's scaled time over its time at one
 # character a pixel in each build. The machine is shared and noisy, so the
 # commands run in rounds:
 # every round runs each case once with each build, in a fresh random order,
@@ -56,6 +58,13 @@ else
     cat=/usr/lib/python3/dist-packages/skimage/data/chelsea.png
     if [ -f "$cat" ]; then
       for ext in bmp png jpg; do convert "$cat" -resize '4000x3000!' "cat.$ext"; done
+      # The everyday photo as a camera saves it, and a batch of 500 smaller
+      # ones; and pictures so small that a run is all fixed costs.
+      convert "$cat" -resize '4000x3000!' -quality 90 cat90.jpg
+      mkdir photos && convert "$cat" -resize '1024x768!' -quality 90 photos/p0.jpg
+      for i in $(seq 1 499); do cp photos/p0.jpg "photos/p$i.jpg"; done
+      convert "$cat" -resize '8x8!' -quality 90 tiny.jpg
+      convert tiny.jpg tiny.bmp
     fi
   fi
 fi
@@ -95,6 +104,14 @@ if os.path.exists("cat.bmp"):
         ("4000x3000 cat BMP blocks 24-bit -w 200", BLOCKS + ["-w", "200", "-o", "-", "cat.bmp"]),
         ("4000x3000 cat PNG -w 100", ["-w", "100", "-o", "-", "cat.png"]),
         ("4000x3000 cat JPEG -w 100", ["-w", "100", "-o", "-", "cat.jpg"]),
+        ("4000x3000 cat JPEG q90 -w 100", ["-w", "100", "-o", "-", "cat90.jpg"]),
+        ("4000x3000 cat JPEG q90 blocks 24-bit -w 100",
+         BLOCKS + ["-w", "100", "-o", "-", "cat90.jpg"]),
+        ("500 JPEGs 1024x768 -w 100, default -j",
+         ["-w", "100"] + sorted(os.path.join("photos", f) for f in os.listdir("photos"))),
+        ("8x8 JPEG to stdout", ["-o", "-", "tiny.jpg"]),
+        ("8x8 JPEG to a file", ["tiny.jpg"]),
+        ("8x8 BMP blocks 24-bit to stdout", BLOCKS + ["-o", "-", "tiny.bmp"]),
     ]
 # Within each build, in the same rounds: one case's time over another's.
 within = [("4000x3000 cat BMP -w 100", "4000x3000 cat BMP to a file")]

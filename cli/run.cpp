@@ -242,6 +242,9 @@ class Converter {
   static_assert(InterruptPaths::kSlots >= kMaxJobs);
 
   unsigned JobsFor(std::size_t files) const {
+    // One file is one job, without asking the system how many processors
+    // there are (a file of its to read).
+    if (files == 1) return 1;
     unsigned jobs = options_.jobs;
     if (jobs == 0) {
       jobs = DefaultJobs(std::thread::hardware_concurrency());

@@ -40,21 +40,23 @@ class BandRows final : public RowSource {
 // for the writer.
 class Bands {
  public:
-  Bands(RowSource& rows, const PictureStyle& style, const BandedOptions& options, unsigned makers)
-      : rows_(rows),
-        style_(style),
-        height_(rows.height() > 0 ? rows.height() : 0),
-        slots_(makers + 2) {
+  Bands(RowSource& rows, const PictureStyle& style, const BandedOptions& options)
+      : rows_(rows), style_(style), height_(rows.height() > 0 ? rows.height() : 0) {
     const std::size_t width = static_cast<std::size_t>(rows.width() > 0 ? rows.width() : 1);
     const auto per_line = static_cast<std::size_t>(PixelRowsPerLine(style.color));
     std::size_t band = std::max<std::size_t>(options.band_pixels / width, 1);
     band = std::min<std::size_t>(band, static_cast<std::size_t>(std::max(height_, 1)));
     band_rows_ = static_cast<std::int32_t>((band + per_line - 1) / per_line * per_line);
     bands_ = static_cast<std::int32_t>((std::int64_t{height_} + band_rows_ - 1) / band_rows_);
+    // No more makers than bands: a small picture is one band, which the
+    // calling thread makes at no cost of a thread.
+    makers_ = std::clamp<unsigned>(options.threads, 1, static_cast<unsigned>(std::max(bands_, 1)));
+    slots_.resize(makers_ + 2);
   }
 
   std::int32_t count() const { return bands_; }
   std::int32_t band_rows() const { return band_rows_; }
+  unsigned makers() const { return makers_; }
 
   std::int32_t RowsUpTo(std::int32_t band) const {
     return static_cast<std::int32_t>(
@@ -69,6 +71,18 @@ class Bands {
       changed_.wait(lock, [&] { return queue.failed() || band < written_ + Ahead(); });
       if (queue.failed()) return;
     }
+    std::string text = Text(band, reader);
+    {
+      const std::lock_guard<std::mutex> lock(lock_);
+      Slot& slot = slots_[static_cast<std::size_t>(band) % slots_.size()];
+      slot.text = std::move(text);
+      slot.band = band;
+    }
+    changed_.notify_all();
+  }
+
+  // The text of band `band`, read through `reader`.
+  std::string Text(std::int32_t band, BandReader& reader) const {
     const std::int32_t first = band * band_rows_;
     const std::int32_t last = RowsUpTo(band);
     BandRows band_rows(rows_.width(), rows_.height(), reader);
@@ -77,13 +91,17 @@ class Bands {
     OutputBuffer out(text, kBandBufferBytes);
     WritePictureLines(band_rows, style_, first, last, out);
     out.Flush();
-    {
-      const std::lock_guard<std::mutex> lock(lock_);
-      Slot& slot = slots_[static_cast<std::size_t>(band) % slots_.size()];
-      slot.text = std::move(text.text);
-      slot.band = band;
+    return std::move(text.text);
+  }
+
+  // Makes and puts out band after band on the calling thread alone: each
+  // band whole before any of it goes out, as when the bands are made on
+  // threads of their own.
+  void MakeAndWrite(OutputBuffer& out, const BandedOptions& options, BandReader& reader) const {
+    for (std::int32_t band = 0; band < bands_; ++band) {
+      out.Append(Text(band, reader));
+      if (options.progress) options.progress(RowsUpTo(band));
     }
-    changed_.notify_all();
   }
 
   // Puts band after band out, in order, on the calling thread; stops at the
@@ -132,6 +150,7 @@ class Bands {
   std::int32_t height_;
   std::int32_t band_rows_ = 1;
   std::int32_t bands_ = 0;
+  unsigned makers_ = 1;
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;
@@ -146,8 +165,8 @@ bool CanWriteInBands(const RowSource& rows, const PictureStyle& style) {
 
 void WritePictureInBands(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                          const BandedOptions& options) {
-  const unsigned makers = std::max(options.threads, 1u);
-  Bands bands(rows, style, options, makers);
+  Bands bands(rows, style, options);
+  const unsigned makers = bands.makers();
   // Each maker's reader, made here before they start (see BandReader).
   std::vector<BandReader> readers;
   readers.reserve(makers);
@@ -155,6 +174,12 @@ void WritePictureInBands(RowSource& rows, const PictureStyle& style, OutputBuffe
     readers.emplace_back(*rows.stored_rows(), rows.width(), bands.band_rows(), false);
   }
   if (style.html) out.Append(HtmlPageStart(style));
+  if (makers == 1) {
+    // One maker would only make the writer wait for it.
+    bands.MakeAndWrite(out, options, readers.front());
+    if (style.html) out.Append(HtmlPageEnd(style));
+    return;
+  }
   WorkQueue queue(static_cast<std::size_t>(bands.count()), [&bands] { bands.Wake(); });
   queue.RunBeside(
       makers,

@@ -16,7 +16,9 @@
 namespace tessark {
 
 struct BandedOptions {
-  // Threads that make bands; the calling thread writes them.
+  // The most threads that make bands, while the calling thread writes
+  // them; no more than there are bands. One band, or one thread, is made
+  // by the calling thread itself: a helper would only keep it waiting.
   unsigned threads = 1;
   // About how many pixels one band holds (whole lines, at least one).
   std::size_t band_pixels = std::size_t{1} << 15;
@@ -30,7 +32,7 @@ struct BandedOptions {
 bool CanWriteInBands(const RowSource& rows, const PictureStyle& style);
 
 // Writes what WritePicture writes (without observers) to `out`, the bands
-// made on options.threads threads, at most a few bands ahead of the writer,
+// made on up to options.threads threads, at most a few bands ahead of the writer,
 // so that memory stays bounded. The first failure of any thread stops them
 // all and is thrown once they have stopped; what was written by then stays
 // written, whole lines only. Only where CanWriteInBands.

@@ -84,6 +84,25 @@ TEST(BandedWriter, GivesTheOneWritersBytes) {
   }
 }
 
+// A picture of one band is made where it is written, whatever the threads
+// allowed: a thread of its own would cost more than the band. Several bands
+// are made on the helpers, the calling thread writing them.
+TEST(BandedWriter, MakesOneBandOnTheCallingThread) {
+  const MemoryRaster raster = VariedPicture(8, 8);
+  const PictureStyle style = Style(true, false, ColorMode::kBlocks, ColorDepth::k24Bit);
+  const struct {
+    std::size_t band_pixels;
+    bool elsewhere;
+  } cases[] = {{std::size_t{1} << 15, false}, {16, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.band_pixels);
+    TestRows rows(raster, Layout::kBgrTopDown);
+    EXPECT_EQ(InBands(rows, style, 6, c.band_pixels), OneWriter(rows, style));
+    EXPECT_GT(rows.stored_reads.load(), 0);
+    EXPECT_EQ(rows.stored_read_elsewhere.load(), c.elsewhere);
+  }
+}
+
 TEST(BandedWriter, TellsProgressInOrderUpToEveryRow) {
   const MemoryRaster raster = VariedPicture(10, 25);
   TestRows rows(raster, Layout::kBgrTopDown);

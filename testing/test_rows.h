@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "testing/memory_raster.h"
@@ -71,6 +72,9 @@ class TestRows final : public RowSource, private StoredRows {
   // in stored_reads.
   mutable std::atomic<int> reads{0};
   mutable std::atomic<int> stored_reads{0};
+  // Whether stored rows were read on a thread other than the one that made
+  // these rows.
+  mutable std::atomic<bool> stored_read_elsewhere{false};
   std::int32_t fail_at = -1;
 
  private:
@@ -86,6 +90,7 @@ class TestRows final : public RowSource, private StoredRows {
   Block ReadRows(std::int32_t first, std::int32_t count, std::uint8_t* out) const override {
     reads.fetch_add(1);
     stored_reads.fetch_add(1);
+    if (std::this_thread::get_id() != made_on_) stored_read_elsewhere.store(true);
     if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
     const bool top_down = layout_ != Layout::kBgrBottomUp;
     const std::size_t lowest = StoredIndex(top_down ? first : first + count - 1);
@@ -103,6 +108,7 @@ class TestRows final : public RowSource, private StoredRows {
   Layout layout_;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> stored_;
+  const std::thread::id made_on_ = std::this_thread::get_id();
 };
 
 }  // namespace tessark
