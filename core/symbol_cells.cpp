@@ -13,6 +13,7 @@
 #include "core/cell_writer.h"
 #include "core/html.h"
 #include "core/palette.h"
+#include "core/shade_light.h"
 #include "core/srgb.h"
 
 namespace tessark {
@@ -37,13 +38,10 @@ constexpr Partition kPartitions[] = {
     {0xA5, "\xE2\x96\x9A", kSymbolQuadrants},  // upper left and lower right
 };
 
-// The shades and the share of the foreground that each mixes in.
-struct Shade {
-  float alpha;
-  std::string_view glyph;
-};
-constexpr Shade kShades[] = {
-    {0.25f, "\xE2\x96\x91"}, {0.5f, "\xE2\x96\x92"}, {0.75f, "\xE2\x96\x93"}};
+// The shades, light to dark. What each shows of its two colours is the
+// light of the font's dot pattern (shade_light.h), worked out per pair.
+constexpr std::string_view kShades[] = {"\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93"};
+constexpr std::size_t kShadeCount = std::size(kShades);
 
 constexpr std::string_view kSpace = " ";
 
@@ -91,6 +89,18 @@ struct Candidate {
   Lab lab;
 };
 
+// What a shade of two colours shows: its light and that light's Oklab.
+struct ShadeMix {
+  Linear linear;
+  Lab lab;
+};
+
+ShadeMix MixOfShade(std::size_t shade, const Candidate& ink, const Candidate& paper) {
+  const ShadeLight light = LightOfShade(static_cast<int>(shade), ink.color.rgb, paper.color.rgb);
+  const Linear linear{light.red, light.green, light.blue};
+  return {linear, LabOf(linear)};
+}
+
 }  // namespace
 
 struct SymbolChooser::Impl {
@@ -103,15 +113,25 @@ struct SymbolChooser::Impl {
     }
     for (const Candidate& e : entries) by_index[e.color.index] = &e;
     if (depth == ColorDepth::k256) {
-      mixes.resize(3 * 256 * 256);
-      mixed.assign(3 * 256 * 256, 0);
+      mixes.resize(kShadeCount * 256 * 256);
+      mixed.assign(kShadeCount * 256 * 256, 0);
     }
     // At 16 colours every pair's mixes in every shade, once: the table
-    // that the shades are looked up in.
+    // that the shades are looked up in; and every pair's exact mixes of a
+    // quarter and a half, those of the quadrants and the halves.
     if (depth == ColorDepth::k16) {
-      for (const Shade& shade : kShades) {
+      for (std::size_t shade = 0; shade < kShadeCount; ++shade) {
         for (const Candidate& p : entries) {
-          for (const Candidate& q : entries) shade_table.push_back(LabOf(Mix(p.linear, q.linear, shade.alpha)));
+          for (const Candidate& q : entries) {
+            const ShadeMix mix = MixOfShade(shade, p, q);
+            shade_table.push_back(mix.lab);
+            shade_linear.push_back(mix.linear);
+          }
+        }
+      }
+      for (const float alpha : {0.25f, 0.5f}) {
+        for (const Candidate& p : entries) {
+          for (const Candidate& q : entries) part_table.push_back(LabOf(Mix(p.linear, q.linear, alpha)));
         }
       }
       // The mixes by lightness, so that a search looks only at those whose
@@ -127,14 +147,14 @@ struct SymbolChooser::Impl {
   }
 
   // The Oklab of `shown`, the mix of p and q with p's share `alpha`: at 16
-  // colours from the table (the partitions' shares are the shades' 1/4 and
-  // 1/2), else worked out.
+  // colours from the table (the partitions' shares are 1/4 and 1/2), else
+  // worked out.
   Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) const {
-    if (!shade_table.empty() && (alpha == 0.25f || alpha == 0.5f)) {
+    if (!part_table.empty() && (alpha == 0.25f || alpha == 0.5f)) {
       const std::size_t n = entries.size();
       const auto pi = static_cast<std::size_t>(p - entries.data());
       const auto qi = static_cast<std::size_t>(q - entries.data());
-      return shade_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
+      return part_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
     }
     return LabOf(shown);
   }
@@ -278,12 +298,11 @@ struct SymbolChooser::Impl {
   // cell's parts.
   void Shades(const Lab& lab_mean, const Lab& mean_lab, float spread, float& best, SymbolCell& cell,
               Linear& shown_mean) {
-    const auto consider = [&](const Candidate& p, const Candidate& q, const Shade& shade, const Lab& mix) {
-      const float err = spread + 8 * Distance2(lab_mean, mix) + kMeanWeight * Distance2(mean_lab, mix);
-      if (err < best) {
-        best = err, cell = {shade.glyph, p.color, q.color};
-        shown_mean = Mix(p.linear, q.linear, shade.alpha);
-      }
+    const auto consider = [&](const Candidate& p, const Candidate& q, std::size_t shade,
+                              const ShadeMix& mix) {
+      const float err =
+          spread + 8 * Distance2(lab_mean, mix.lab) + kMeanWeight * Distance2(mean_lab, mix.lab);
+      if (err < best) best = err, cell = {kShades[shade], p.color, q.color}, shown_mean = mix.linear;
     };
     if (depth == ColorDepth::k16) {
       // 8 |lab_mean - mix|^2 + w |mean_lab - mix|^2 is least where the mix
@@ -304,8 +323,8 @@ struct SymbolChooser::Impl {
         if (dl * dl >= least) break;
         const std::size_t i = by_lightness[up];
         const float d = Distance2(target, shade_table[i]);
-        // A tie (a light shade of p on q mixes as a dark shade of q on p)
-        // goes to the table's first: the lightest shade.
+        // A tie (a colour's mixes with itself, one in each shade) goes to
+        // the table's first.
         if (d < least || (d == least && i < nearest)) least = d, nearest = i;
       }
       for (std::size_t down = start; down-- > 0;) {
@@ -313,13 +332,13 @@ struct SymbolChooser::Impl {
         if (dl * dl >= least) break;
         const std::size_t i = by_lightness[down];
         const float d = Distance2(target, shade_table[i]);
-        // A tie (a light shade of p on q mixes as a dark shade of q on p)
-        // goes to the table's first: the lightest shade.
+        // A tie (a colour's mixes with itself, one in each shade) goes to
+        // the table's first.
         if (d < least || (d == least && i < nearest)) least = d, nearest = i;
       }
       const std::size_t n = entries.size();
       const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
-      if (p != q) consider(entries[p], entries[q], kShades[shade], shade_table[nearest]);
+      if (p != q) consider(entries[p], entries[q], shade, {shade_linear[nearest], shade_table[nearest]});
       return;
     }
     // The colours near the cell's mean and its halves come first; five of
@@ -335,15 +354,15 @@ struct SymbolChooser::Impl {
     for (const Candidate* p : seen) {
       for (const Candidate* q : seen) {
         if (p == q) continue;
-        for (std::size_t s = 0; s < 3; ++s) {
+        for (std::size_t s = 0; s < kShadeCount; ++s) {
           // Each pair's mixes worked out once, the first time they are wanted:
           // a photograph comes back to the same few colours.
           const std::size_t key = (s * 256 + p->color.index) * 256 + q->color.index;
           if (!mixed[key]) {
-            mixes[key] = LabOf(Mix(p->linear, q->linear, kShades[s].alpha));
+            mixes[key] = MixOfShade(s, *p, *q);
             mixed[key] = 1;
           }
-          consider(*p, *q, kShades[s], mixes[key]);
+          consider(*p, *q, s, mixes[key]);
         }
       }
     }
@@ -394,8 +413,10 @@ struct SymbolChooser::Impl {
   Palette palette;
   std::vector<Candidate> entries;
   std::array<const Candidate*, 256> by_index{};  // the entries by palette index
-  std::vector<Lab> shade_table;
-  std::vector<Lab> mixes;             // at 256 colours, the shades' mixes of each pair
+  std::vector<Lab> shade_table;     // at 16 colours, each shade's mix of each pair
+  std::vector<Linear> shade_linear;  // the same mixes' light
+  std::vector<Lab> part_table;       // at 16 colours, each pair's exact mixes of 1/4 and 1/2
+  std::vector<ShadeMix> mixes;       // at 256 colours, the shades' mixes of each pair
   std::vector<std::uint8_t> mixed;     // which of them are worked out
   std::vector<std::uint32_t> by_lightness;  // the table's mixes of two colours, lightest last
   std::vector<float> sorted_l;              // their lightness, in that order

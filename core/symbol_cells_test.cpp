@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/picture_writer.h"
+#include "core/shade_light.h"
 #include "core/srgb.h"
 #include "testing/memory_raster.h"
 
@@ -59,14 +60,19 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
 }
 
 TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
-  // The colour halfway, in linear light, between bright red and bright blue,
-  // which 16 colours do not have: the medium shade of the two shows it.
-  const RgbColor between{196, 65, 188};
+  // The colour that the medium shade of bright red on bright blue shows as
+  // the font draws it, which 16 colours do not have: that shade shows it.
+  const ShadeLight light = LightOfShade(1, kRed, kBlue);
+  const auto encoded = [](float linear) {
+    return static_cast<std::uint8_t>(EncodeSrgb(linear) * 255 + 0.5);
+  };
+  const RgbColor between{encoded(light.red), encoded(light.green), encoded(light.blue)};
   const std::array<RgbColor, 8> flat{between, between, between, between,
                                      between, between, between, between};
   const SymbolCell cell = Choose(flat, ColorDepth::k16);
   EXPECT_EQ(cell.glyph, kMedium);
-  EXPECT_EQ((std::set<int>{cell.fg.index, cell.bg.index}), (std::set<int>{9, 12}));
+  EXPECT_EQ(cell.fg.index, 9);
+  EXPECT_EQ(cell.bg.index, 12);
   // Without the shades, one colour of the palette: a space.
   const SymbolCell no_shades =
       Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
@@ -91,19 +97,23 @@ TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
   SymbolChooser chooser(ColorDepth::k16, kSymbolDefaultSets, width);
   std::vector<SymbolCell> cells(static_cast<std::size_t>(width / 2));
   chooser.Line(pixels.data(), cells.data());
-  const auto share_of_ink = [](std::string_view glyph) {
-    if (glyph == "\xE2\x96\x91") return 0.25;
-    if (glyph == kMedium || glyph == kUpper || glyph == kLeft || glyph == "\xE2\x96\x9A") return 0.5;
-    if (glyph == "\xE2\x96\x93") return 0.75;
-    if (glyph == " ") return 0.0;
-    return 0.25;  // a quadrant
+  // The light of a cell: a shade's as the font draws it, else its ink's
+  // share of the two colours.
+  const auto light_of = [](const SymbolCell& cell) {
+    const std::string_view shades[] = {"\xE2\x96\x91", kMedium, "\xE2\x96\x93"};
+    for (int shade = 0; shade < 3; ++shade) {
+      if (cell.glyph == shades[shade]) {
+        return static_cast<double>(LightOfShade(shade, cell.fg.rgb, cell.bg.rgb).green);
+      }
+    }
+    double ink = 0.25;  // a quadrant
+    if (cell.glyph == kUpper || cell.glyph == kLeft || cell.glyph == "\xE2\x96\x9A") ink = 0.5;
+    if (cell.glyph == " ") ink = 0;
+    return ink * DecodeSrgb(cell.fg.rgb.green / 255.0) +
+           (1 - ink) * DecodeSrgb(cell.bg.rgb.green / 255.0);
   };
   double light = 0;
-  for (const SymbolCell& cell : cells) {
-    const double ink = share_of_ink(cell.glyph);
-    light += ink * DecodeSrgb(cell.fg.rgb.green / 255.0) +
-             (1 - ink) * DecodeSrgb(cell.bg.rgb.green / 255.0);
-  }
+  for (const SymbolCell& cell : cells) light += light_of(cell);
   light /= static_cast<double>(cells.size());
   const double wanted = DecodeSrgb(60 / 255.0);
   EXPECT_NEAR(light, wanted, 0.25 * wanted);  // black, the nearest, is all of it off

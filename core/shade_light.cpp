@@ -1,0 +1,56 @@
+#include "core/shade_light.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/shade_ink.h"
+#include "core/srgb.h"
+
+namespace tessark {
+namespace {
+
+// A shade's pixels by ink level: each level that it has, with how many of
+// its pixels have it. A pattern of 128 pixels has few levels, and a level
+// gives one blend for all its pixels.
+struct InkLevels {
+  std::vector<std::pair<int, int>> counts;  // (ink 0-255, pixels)
+};
+
+const std::array<InkLevels, 3>& Levels() {
+  static const std::array<InkLevels, 3> levels = [] {
+    std::array<InkLevels, 3> made;
+    for (std::size_t s = 0; s < made.size(); ++s) {
+      std::array<int, 256> count{};
+      for (const auto& row : kShadeInk[s]) {
+        for (std::uint8_t ink : row) ++count[ink];
+      }
+      for (std::size_t ink = 0; ink < count.size(); ++ink) {
+        if (count[ink] > 0) made[s].counts.emplace_back(static_cast<int>(ink), count[ink]);
+      }
+    }
+    return made;
+  }();
+  return levels;
+}
+
+}  // namespace
+
+ShadeLight LightOfShade(int shade, RgbColor ink, RgbColor paper) {
+  const std::uint16_t* linear = LinearTable();
+  // The terminal's blend of one channel at one ink level, in encoded values.
+  const auto blend = [](int level, int fg, int bg) {
+    return static_cast<std::size_t>(std::lround(bg + level * (fg - bg) / 255.0));
+  };
+  double r = 0, g = 0, b = 0;
+  for (const auto& [level, pixels] : Levels()[static_cast<std::size_t>(shade)].counts) {
+    r += pixels * linear[blend(level, ink.red, paper.red)];
+    g += pixels * linear[blend(level, ink.green, paper.green)];
+    b += pixels * linear[blend(level, ink.blue, paper.blue)];
+  }
+  const double scale = 1.0 / (kShadeInkWidth * kShadeInkHeight * static_cast<double>(kLinearMax));
+  return {static_cast<float>(r * scale), static_cast<float>(g * scale),
+          static_cast<float>(b * scale)};
+}
+
+}  // namespace tessark
