@@ -36,6 +36,14 @@ const std::array<InkLevels, 3>& Levels() {
 
 }  // namespace
 
+float InkOfShade(int shade) {
+  int sum = 0;
+  for (const auto& [level, pixels] : Levels()[static_cast<std::size_t>(shade)].counts) {
+    sum += level * pixels;
+  }
+  return static_cast<float>(sum) / (255.0f * kShadeInkWidth * kShadeInkHeight);
+}
+
 ShadeLight LightOfShade(int shade, RgbColor ink, RgbColor paper) {
   const std::uint16_t* linear = LinearTable();
   // The terminal's blend of one channel at one ink level, in encoded values.

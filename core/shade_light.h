@@ -15,6 +15,9 @@ struct ShadeLight {
   float red = 0, green = 0, blue = 0;
 };
 
+// The share of the cell that shade `shade` inks: its pixels' mean ink, 0..1.
+float InkOfShade(int shade);
+
 // The mean light of the cell of shade `shade` (0 light, 1 medium, 2 dark)
 // drawn in `ink` on `paper`.
 ShadeLight LightOfShade(int shade, RgbColor ink, RgbColor paper);

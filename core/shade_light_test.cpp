@@ -39,6 +39,14 @@ TEST(LightOfShade, IsTheMeanLightOfTheDrawnPattern) {
   }
 }
 
+TEST(InkOfShade, IsTheFontsNotTheNamedShare) {
+  // DejaVu Sans Mono's shades as scripts/measure_glyphs.py measured them:
+  // the light shade inks less than the quarter it is named for.
+  EXPECT_NEAR(InkOfShade(0), 0.170, 0.001);
+  EXPECT_NEAR(InkOfShade(1), 0.463, 0.001);
+  EXPECT_NEAR(InkOfShade(2), 0.756, 0.001);
+}
+
 TEST(LightOfShade, OfOneColourIsThatColour) {
   for (int shade = 0; shade < 3; ++shade) {
     const ShadeLight light = LightOfShade(shade, {128, 40, 200}, {128, 40, 200});

@@ -49,10 +49,18 @@ constexpr std::string_view kSpace = " ";
 // one unit costs as much as every pixel off by one.
 constexpr float kMeanWeight = 8.0f;
 // The share of a cell's remaining mean error diffused to its neighbours:
-// at 16 colours half (more speckles the smooth areas), at 256 most of it
-// (measured: bench/legibility.py on the photographs tuned to).
-constexpr float kDiffused16 = 0.5f;
+// at 16 colours 0.4 (each cell pushed off its own colour by the error
+// becomes an odd cell on a smooth area: half of it scored 0.004 more by
+// bench/legibility.py on the photographs tuned to, with a fifth more odd
+// cells), at 256 most of it.
+constexpr float kDiffused16 = 0.4f;
 constexpr float kDiffused256 = 0.85f;
+// How much a shade's dot pattern counts against it: the pixels' distance
+// to the shade's two colours, each by its share of the ink, at this weight.
+// The pattern is finer than the cell's pixels and blurs at a distance, but
+// a mix of two far colours (white dots on black for a grey) still shows
+// as a busy texture, and without this it cost no more than a near pair.
+constexpr float kShadeTexture = 0.1f;
 
 struct Linear {
   float r = 0, g = 0, b = 0;
@@ -300,29 +308,42 @@ struct SymbolChooser::Impl {
               Linear& shown_mean) {
     const auto consider = [&](const Candidate& p, const Candidate& q, std::size_t shade,
                               const ShadeMix& mix) {
-      const float err =
-          spread + 8 * Distance2(lab_mean, mix.lab) + kMeanWeight * Distance2(mean_lab, mix.lab);
+      const float pattern =
+          ink[shade] * Distance2(lab_mean, p.lab) + (1 - ink[shade]) * Distance2(lab_mean, q.lab);
+      const float err = spread + 8 * Distance2(lab_mean, mix.lab) +
+                        kMeanWeight * Distance2(mean_lab, mix.lab) + kShadeTexture * 8 * pattern;
       if (err < best) best = err, cell = {kShades[shade], p.color, q.color}, shown_mean = mix.linear;
     };
     if (depth == ColorDepth::k16) {
       // 8 |lab_mean - mix|^2 + w |mean_lab - mix|^2 is least where the mix
-      // is nearest their weighted mean: one search of the table for it.
+      // is nearest their weighted mean: one search of the table for it,
+      // each mix's distance with its pattern's cost added (in the same
+      // units: divided by 8 + w).
       const float total = 8 + kMeanWeight;
       const Lab target{(8 * lab_mean.l + kMeanWeight * mean_lab.l) / total,
                        (8 * lab_mean.a + kMeanWeight * mean_lab.a) / total,
                        (8 * lab_mean.b + kMeanWeight * mean_lab.b) / total};
       // Outwards from the target's lightness, until the lightness alone is
-      // farther than the nearest mix found.
+      // farther than the nearest mix found (the pattern's cost only adds).
       const std::size_t count = sorted_l.size();
       const auto start = static_cast<std::size_t>(
           std::lower_bound(sorted_l.begin(), sorted_l.end(), target.l) - sorted_l.begin());
-      std::size_t nearest = by_lightness[std::min(start, count - 1)];
-      float least = Distance2(target, shade_table[nearest]);
+      std::size_t nearest = shade_table.size();
+      float least = std::numeric_limits<float>::max();
+      const std::size_t n = entries.size();
+      std::array<float, 16> far{};
+      for (std::size_t k = 0; k < n; ++k) {
+        far[k] = kShadeTexture * 8 / total * Distance2(lab_mean, entries[k].lab);
+      }
+      const auto extra = [&](std::size_t i) {
+        const std::size_t s = i / (n * n);
+        return ink[s] * far[i / n % n] + (1 - ink[s]) * far[i % n];
+      };
       for (std::size_t up = start; up < count; ++up) {
         const float dl = sorted_l[up] - target.l;
         if (dl * dl >= least) break;
         const std::size_t i = by_lightness[up];
-        const float d = Distance2(target, shade_table[i]);
+        const float d = Distance2(target, shade_table[i]) + extra(i);
         // A tie (a colour's mixes with itself, one in each shade) goes to
         // the table's first.
         if (d < least || (d == least && i < nearest)) least = d, nearest = i;
@@ -331,12 +352,12 @@ struct SymbolChooser::Impl {
         const float dl = target.l - sorted_l[down];
         if (dl * dl >= least) break;
         const std::size_t i = by_lightness[down];
-        const float d = Distance2(target, shade_table[i]);
+        const float d = Distance2(target, shade_table[i]) + extra(i);
         // A tie (a colour's mixes with itself, one in each shade) goes to
         // the table's first.
         if (d < least || (d == least && i < nearest)) least = d, nearest = i;
       }
-      const std::size_t n = entries.size();
+      if (nearest == shade_table.size()) return;
       const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
       if (p != q) consider(entries[p], entries[q], shade, {shade_linear[nearest], shade_table[nearest]});
       return;
@@ -413,6 +434,7 @@ struct SymbolChooser::Impl {
   Palette palette;
   std::vector<Candidate> entries;
   std::array<const Candidate*, 256> by_index{};  // the entries by palette index
+  std::array<float, kShadeCount> ink{InkOfShade(0), InkOfShade(1), InkOfShade(2)};
   std::vector<Lab> shade_table;     // at 16 colours, each shade's mix of each pair
   std::vector<Linear> shade_linear;  // the same mixes' light
   std::vector<Lab> part_table;       // at 16 colours, each pair's exact mixes of 1/4 and 1/2

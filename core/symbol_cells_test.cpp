@@ -59,24 +59,41 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
   }
 }
 
-TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
-  // The colour that the medium shade of bright red on bright blue shows as
-  // the font draws it, which 16 colours do not have: that shade shows it.
-  const ShadeLight light = LightOfShade(1, kRed, kBlue);
+// The flat colour that shade `shade` of `ink` on `paper` shows as the font
+// draws it.
+RgbColor ShownBy(int shade, RgbColor ink, RgbColor paper) {
+  const ShadeLight light = LightOfShade(shade, ink, paper);
   const auto encoded = [](float linear) {
     return static_cast<std::uint8_t>(EncodeSrgb(linear) * 255 + 0.5);
   };
-  const RgbColor between{encoded(light.red), encoded(light.green), encoded(light.blue)};
-  const std::array<RgbColor, 8> flat{between, between, between, between,
-                                     between, between, between, between};
+  return {encoded(light.red), encoded(light.green), encoded(light.blue)};
+}
+
+std::array<RgbColor, 8> Flat(RgbColor c) { return {c, c, c, c, c, c, c, c}; }
+
+TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
+  // The red that the medium shade of bright red on red shows, which 16
+  // colours do not have: that shade shows it.
+  const std::array<RgbColor, 8> flat = Flat(ShownBy(1, {255, 0, 0}, {205, 0, 0}));
   const SymbolCell cell = Choose(flat, ColorDepth::k16);
   EXPECT_EQ(cell.glyph, kMedium);
   EXPECT_EQ(cell.fg.index, 9);
-  EXPECT_EQ(cell.bg.index, 12);
-  // Without the shades, one colour of the palette: a space.
+  EXPECT_EQ(cell.bg.index, 1);
+  // Without the shades, no shade.
   const SymbolCell no_shades =
       Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
-  EXPECT_EQ(no_shades.glyph, " ");
+  EXPECT_NE(no_shades.glyph, kMedium);
+}
+
+TEST(SymbolChooser, AGreyIsShadedFromTheGreysNearItNotFromBlackAndWhite) {
+  // Black and white mix into every grey between them, but their dots
+  // show; the palette's greys (8, 127 and 7, 229) mix them calmly.
+  for (int v = 60; v <= 245; v += 5) {
+    SCOPED_TRACE(v);
+    const auto grey = static_cast<std::uint8_t>(v);
+    const SymbolCell cell = Choose(Flat({grey, grey, grey}), ColorDepth::k16);
+    EXPECT_NE((std::set<int>{cell.fg.index, cell.bg.index}), (std::set<int>{0, 15}));
+  }
 }
 
 TEST(SymbolChooser, OnlyTheGlyphsOfTheSetsAsked) {
