@@ -1,7 +1,7 @@
 #include "core/shade_light.h"
 
 #include <array>
-#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/shade_ink.h"
@@ -46,19 +46,22 @@ float InkOfShade(int shade) {
 
 ShadeLight LightOfShade(int shade, RgbColor ink, RgbColor paper) {
   const std::uint16_t* linear = LinearTable();
-  // The terminal's blend of one channel at one ink level, in encoded values.
+  // The terminal's blend of one channel at one ink level, in encoded
+  // values, rounded: bg + level * (fg - bg) / 255 is never below 0.
   const auto blend = [](int level, int fg, int bg) {
-    return static_cast<std::size_t>(std::lround(bg + level * (fg - bg) / 255.0));
+    return static_cast<std::size_t>((bg * 255 + level * (fg - bg) + 127) / 255);
   };
-  double r = 0, g = 0, b = 0;
+  std::uint64_t r = 0, g = 0, b = 0;
   for (const auto& [level, pixels] : Levels()[static_cast<std::size_t>(shade)].counts) {
-    r += pixels * linear[blend(level, ink.red, paper.red)];
-    g += pixels * linear[blend(level, ink.green, paper.green)];
-    b += pixels * linear[blend(level, ink.blue, paper.blue)];
+    const auto n = static_cast<std::uint64_t>(pixels);
+    r += n * linear[blend(level, ink.red, paper.red)];
+    g += n * linear[blend(level, ink.green, paper.green)];
+    b += n * linear[blend(level, ink.blue, paper.blue)];
   }
   const double scale = 1.0 / (kShadeInkWidth * kShadeInkHeight * static_cast<double>(kLinearMax));
-  return {static_cast<float>(r * scale), static_cast<float>(g * scale),
-          static_cast<float>(b * scale)};
+  return {static_cast<float>(static_cast<double>(r) * scale),
+          static_cast<float>(static_cast<double>(g) * scale),
+          static_cast<float>(static_cast<double>(b) * scale)};
 }
 
 }  // namespace tessark

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,12 @@ constexpr float kDiffused256 = 0.85f;
 // a mix of two far colours (white dots on black for a grey) still shows
 // as a busy texture, and without this it cost no more than a near pair.
 constexpr float kShadeTexture = 0.1f;
+// A cell whose pixels are as near their mean as this (the sum of their
+// squared distances in Oklab) has no edge for a half block or a quadrant
+// to draw: at 16 and 256 colours it is drawn by the space or a shade, and
+// the partitions are not tried (at 16 colours none won such a cell on the
+// photographs, at 256 a few, for a tenth of the mode's time).
+constexpr float kFlatSpread = 0.001f;
 
 struct Linear {
   float r = 0, g = 0, b = 0;
@@ -103,6 +110,38 @@ struct ShadeMix {
   Lab lab;
 };
 
+// Values worked out the first time they are wanted, by key, in one block
+// that the system zeroes page by page as it is first touched (calloc): a
+// picture wants a few thousand of the keys, and zeroing every slot up front
+// cost more than choosing the cells of a picture 100 columns wide.
+template <typename T>
+class LazyTable {
+ public:
+  explicit LazyTable(std::size_t count)
+      : slots_(static_cast<Slot*>(count ? std::calloc(count, sizeof(Slot)) : nullptr)) {
+    if (count && !slots_) throw std::bad_alloc();
+  }
+  ~LazyTable() { std::free(slots_); }
+  LazyTable(const LazyTable&) = delete;
+  LazyTable& operator=(const LazyTable&) = delete;
+
+  bool empty() const { return slots_ == nullptr; }
+
+  template <typename Make>
+  const T& Get(std::size_t key, Make make) {
+    Slot& slot = slots_[key];
+    if (!slot.made) slot.value = make(), slot.made = 1;
+    return slot.value;
+  }
+
+ private:
+  struct Slot {
+    T value;
+    std::uint8_t made;
+  };
+  Slot* slots_;
+};
+
 ShadeMix MixOfShade(std::size_t shade, const Candidate& ink, const Candidate& paper) {
   const ShadeLight light = LightOfShade(static_cast<int>(shade), ink.color.rgb, paper.color.rgb);
   const Linear linear{light.red, light.green, light.blue};
@@ -114,6 +153,8 @@ ShadeMix MixOfShade(std::size_t shade, const Candidate& ink, const Candidate& pa
 struct SymbolChooser::Impl {
   Impl(ColorDepth d, SymbolSets s, std::int32_t w)
       : depth(d), sets(s), width(w), cells((w + 1) / 2), palette(d),
+        mixes(d == ColorDepth::k256 ? kShadeCount * 256 * 256 : 0),
+        part_mixes(d == ColorDepth::k256 ? 2 * 256 * 256 : 0),
         error(static_cast<std::size_t>(cells + 2)), next_error(static_cast<std::size_t>(cells + 2)) {
     for (const CellColor& entry : palette.entries()) {
       const Linear linear = LinearColor(entry.rgb);
@@ -121,19 +162,21 @@ struct SymbolChooser::Impl {
     }
     for (const Candidate& e : entries) by_index[e.color.index] = &e;
     if (depth == ColorDepth::k256) {
-      mixes.resize(kShadeCount * 256 * 256);
-      mixed.assign(kShadeCount * 256 * 256, 0);
+      constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+      for (std::size_t i = 0; i < 6; ++i) level_linear[i] = LinearOf(kLevels[i]) / float{kLinearMax};
+      for (std::size_t k = 0; k < grey_l.size(); ++k) grey_l[k] = by_index[232 + k]->lab.l;
     }
     // At 16 colours every pair's mixes in every shade, once: the table
     // that the shades are looked up in; and every pair's exact mixes of a
     // quarter and a half, those of the quadrants and the halves.
     if (depth == ColorDepth::k16) {
       for (std::size_t shade = 0; shade < kShadeCount; ++shade) {
-        for (const Candidate& p : entries) {
-          for (const Candidate& q : entries) {
-            const ShadeMix mix = MixOfShade(shade, p, q);
-            shade_table.push_back(mix.lab);
-            shade_linear.push_back(mix.linear);
+        for (std::size_t p = 0; p < entries.size(); ++p) {
+          for (std::size_t q = 0; q < entries.size(); ++q) {
+            const ShadeMix mix = MixOfShade(shade, entries[p], entries[q]);
+            shade_table.push_back({mix, static_cast<std::uint16_t>(shade_table.size()),
+                                   static_cast<std::uint8_t>(shade), static_cast<std::uint8_t>(p),
+                                   static_cast<std::uint8_t>(q)});
           }
         }
       }
@@ -146,57 +189,67 @@ struct SymbolChooser::Impl {
       // lightness alone is near enough. The mixes of a colour with itself
       // stay in: where one is nearest, no shade is taken (a shade of two
       // far colours that happens to mix near speckles the picture).
-      for (std::size_t i = 0; i < shade_table.size(); ++i) by_lightness.push_back(static_cast<std::uint32_t>(i));
-      std::sort(by_lightness.begin(), by_lightness.end(), [this](std::uint32_t x, std::uint32_t y) {
-        return shade_table[x].l < shade_table[y].l;
-      });
-      for (std::uint32_t i : by_lightness) sorted_l.push_back(shade_table[i].l);
+      std::sort(shade_table.begin(), shade_table.end(),
+                [](const TableMix& x, const TableMix& y) { return x.mix.lab.l < y.mix.lab.l; });
+      for (const TableMix& m : shade_table) sorted_l.push_back(m.mix.lab.l);
     }
   }
 
-  // The Oklab of `shown`, the mix of p and q with p's share `alpha`: at 16
-  // colours from the table (the partitions' shares are 1/4 and 1/2), else
-  // worked out.
-  Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) const {
-    if (!part_table.empty() && (alpha == 0.25f || alpha == 0.5f)) {
+  // The Oklab of `shown`, the mix of p and q with p's share `alpha` (the
+  // partitions' shares are 1/4 and 1/2): at 16 colours from the table, at
+  // 256 worked out the first time a pair wants it (a photograph comes back
+  // to the same pairs), at 24 bits worked out.
+  Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) {
+    const std::size_t kind = alpha == 0.25f ? 0u : 1u;
+    if (!part_table.empty()) {
       const std::size_t n = entries.size();
       const auto pi = static_cast<std::size_t>(p - entries.data());
       const auto qi = static_cast<std::size_t>(q - entries.data());
-      return part_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
+      return part_table[(kind * n + pi) * n + qi];
+    }
+    if (!part_mixes.empty()) {
+      const std::size_t key = (std::size_t{p->color.index} * 256 + q->color.index) * 2 + kind;
+      return part_mixes.Get(key, [&] { return LabOf(shown); });
     }
     return LabOf(shown);
   }
 
-  // At 256 colours, the nearest in Oklab of the cube's entries made of the
-  // two levels around each channel and of the two greys around its grey. A
-  // search of all 240 for each part of each cell took most of the time, and
-  // the colours of a cell's parts seldom come again for a cache.
-  const Candidate* Nearest256(RgbColor c, const Lab& lab) const {
-    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-    const auto around = [](int v, int out[2]) {
-      int upper = 1;
-      while (upper < 5 && kLevels[upper] < v) ++upper;
-      out[0] = upper - 1, out[1] = upper;
+  // At 256 colours, the `count` (1 to 3) nearest in Oklab of the cube's
+  // entries made of the two levels around each channel and of the two greys
+  // around its lightness, nearest first. A search of all 240 for each part
+  // of each cell took most of the time, and the colours of a cell's parts
+  // seldom come again for a cache.
+  void Nearest256(const Linear& c, const Lab& lab, std::size_t count,
+                  std::vector<const Candidate*>& out) const {
+    const auto around = [this](float v, std::size_t two[2]) {
+      std::size_t upper = 1;
+      while (upper < 5 && level_linear[upper] < v) ++upper;
+      two[0] = upper - 1, two[1] = upper;
     };
-    int r[2], g[2], b[2];
-    around(c.red, r), around(c.green, g), around(c.blue, b);
-    const Candidate* best = nullptr;
-    float least = std::numeric_limits<float>::max();
-    const auto consider = [&](int index) {
-      const Candidate* e = by_index[static_cast<std::size_t>(index)];
+    std::size_t r[2], g[2], b[2];
+    around(c.r, r), around(c.g, g), around(c.b, b);
+    std::array<std::pair<float, const Candidate*>, 3> best;
+    best.fill({std::numeric_limits<float>::max(), nullptr});
+    const auto consider = [&](std::size_t index) {
+      const Candidate* e = by_index[index];
       const float d = Distance2(lab, e->lab);
-      if (d < least) least = d, best = e;
+      if (d >= best[count - 1].first) return;
+      std::size_t at = count - 1;
+      while (at > 0 && d < best[at - 1].first) best[at] = best[at - 1], --at;
+      best[at] = {d, e};
     };
-    for (int i : r) {
-      for (int j : g) {
-        for (int k : b) consider(16 + 36 * i + 6 * j + k);
+    for (std::size_t i : r) {
+      for (std::size_t j : g) {
+        for (std::size_t k : b) consider(16 + 36 * i + 6 * j + k);
       }
     }
-    const int grey_value = (c.red * 30 + c.green * 59 + c.blue * 11) / 100;
-    const int grey = std::clamp((grey_value - 8) / 10, 0, 23);
-    consider(232 + grey);
-    consider(232 + std::min(grey + 1, 23));
-    return best;
+    const auto above = static_cast<std::size_t>(
+        std::upper_bound(grey_l.begin(), grey_l.end(), lab.l) - grey_l.begin());
+    if (above > 0) consider(232 + above - 1);
+    if (above < grey_l.size()) consider(232 + above);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (best[i].second) out.push_back(best[i].second);
+    }
   }
 
   Candidate Exact(const Linear& c) const {
@@ -206,9 +259,12 @@ struct SymbolChooser::Impl {
   }
 
   // The palette's entries nearest `lab`: at 16 colours the three nearest,
-  // at 256 the nearest alone, at 24 bits the colour itself.
+  // at 256 the `count256` nearest (the nearest alone left the tuned
+  // photographs 0.05 less legible: a flat cell could only be its nearest
+  // entry or a shade of the few colours near its parts), at 24 bits the
+  // colour itself.
   void Near(const Linear& c, const Lab& lab, std::vector<const Candidate*>& out,
-            std::vector<Candidate>& exact) const {
+            std::vector<Candidate>& exact, std::size_t count256) const {
     out.clear();
     if (depth == ColorDepth::k24Bit) {
       exact.push_back(Exact(c));
@@ -216,7 +272,7 @@ struct SymbolChooser::Impl {
       return;
     }
     if (depth == ColorDepth::k256) {
-      out.push_back(Nearest256(EncodedColor(c), lab));
+      Nearest256(c, lab, count256, out);
       return;
     }
     std::array<std::pair<float, const Candidate*>, 3> best;
@@ -253,13 +309,15 @@ struct SymbolChooser::Impl {
     own.clear();
     own.reserve(64);
     // The space: one colour, the background.
-    Near(mean, lab_mean, near_a, own);
+    Near(mean, lab_mean, near_a, own, 3);
     for (const Candidate* q : near_a) {
       const float err = spread + 8 * Distance2(lab_mean, q->lab) + kMeanWeight * Distance2(mean_lab, q->lab);
       if (err < best) best = err, cell = {kSpace, q->color, q->color}, shown_mean = q->linear;
       seen.push_back(q);
     }
+    const bool flat = depth != ColorDepth::k24Bit && spread < kFlatSpread;
     for (const Partition& part : kPartitions) {
+      if (flat) break;
       if (!(sets & part.set)) continue;
       Linear fg_linear, bg_linear;
       Lab fg_lab, bg_lab;
@@ -280,8 +338,10 @@ struct SymbolChooser::Impl {
       float within = 0;
       for (std::size_t i = 0; i < 8; ++i) within += Distance2(lab[i], ((part.mask >> i) & 1) ? fg_lab : bg_lab);
       if (within >= best) continue;
-      Near(fg_linear, fg_lab, near_a, own);
-      Near(bg_linear, bg_lab, near_b, own);
+      // Two for each part at 256 colours: three took 7% more of the time
+      // for 0.003 more legibility.
+      Near(fg_linear, fg_lab, near_a, own, 2);
+      Near(bg_linear, bg_lab, near_b, own, 2);
       const float alpha = nf / 8;
       for (const Candidate* p : near_a) {
         for (const Candidate* q : near_b) {
@@ -328,38 +388,32 @@ struct SymbolChooser::Impl {
       const std::size_t count = sorted_l.size();
       const auto start = static_cast<std::size_t>(
           std::lower_bound(sorted_l.begin(), sorted_l.end(), target.l) - sorted_l.begin());
-      std::size_t nearest = shade_table.size();
+      const TableMix* nearest = nullptr;
       float least = std::numeric_limits<float>::max();
-      const std::size_t n = entries.size();
       std::array<float, 16> far{};
-      for (std::size_t k = 0; k < n; ++k) {
+      for (std::size_t k = 0; k < entries.size(); ++k) {
         far[k] = kShadeTexture * 8 / total * Distance2(lab_mean, entries[k].lab);
       }
-      const auto extra = [&](std::size_t i) {
-        const std::size_t s = i / (n * n);
-        return ink[s] * far[i / n % n] + (1 - ink[s]) * far[i % n];
+      const auto try_mix = [&](const TableMix& m) {
+        const float d = Distance2(target, m.mix.lab) + ink[m.shade] * far[m.p] +
+                        (1 - ink[m.shade]) * far[m.q];
+        // A tie (a colour's mixes with itself, one in each shade) goes to
+        // the table's first.
+        if (d < least || (d == least && nearest && m.index < nearest->index)) least = d, nearest = &m;
       };
       for (std::size_t up = start; up < count; ++up) {
         const float dl = sorted_l[up] - target.l;
         if (dl * dl >= least) break;
-        const std::size_t i = by_lightness[up];
-        const float d = Distance2(target, shade_table[i]) + extra(i);
-        // A tie (a colour's mixes with itself, one in each shade) goes to
-        // the table's first.
-        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
+        try_mix(shade_table[up]);
       }
       for (std::size_t down = start; down-- > 0;) {
         const float dl = target.l - sorted_l[down];
         if (dl * dl >= least) break;
-        const std::size_t i = by_lightness[down];
-        const float d = Distance2(target, shade_table[i]) + extra(i);
-        // A tie (a colour's mixes with itself, one in each shade) goes to
-        // the table's first.
-        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
+        try_mix(shade_table[down]);
       }
-      if (nearest == shade_table.size()) return;
-      const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
-      if (p != q) consider(entries[p], entries[q], shade, {shade_linear[nearest], shade_table[nearest]});
+      if (nearest && nearest->p != nearest->q) {
+        consider(entries[nearest->p], entries[nearest->q], nearest->shade, nearest->mix);
+      }
       return;
     }
     // The colours near the cell's mean and its halves come first; five of
@@ -373,17 +427,21 @@ struct SymbolChooser::Impl {
     }
     seen.resize(distinct);
     for (const Candidate* p : seen) {
+      const float dp = Distance2(lab_mean, p->lab);
       for (const Candidate* q : seen) {
         if (p == q) continue;
+        // The pattern's cost alone, at the least of the shades, rules out a
+        // pair of two far colours before its mixes are looked up.
+        const float dq = Distance2(lab_mean, q->lab);
+        float pattern = std::numeric_limits<float>::max();
+        for (float share : ink) pattern = std::min(pattern, share * dp + (1 - share) * dq);
+        if (spread + kShadeTexture * 8 * pattern >= best) continue;
         for (std::size_t s = 0; s < kShadeCount; ++s) {
-          // Each pair's mixes worked out once, the first time they are wanted:
-          // a photograph comes back to the same few colours.
-          const std::size_t key = (s * 256 + p->color.index) * 256 + q->color.index;
-          if (!mixed[key]) {
-            mixes[key] = MixOfShade(s, *p, *q);
-            mixed[key] = 1;
-          }
-          consider(*p, *q, s, mixes[key]);
+          // Each pair's mixes worked out once, the first time they are wanted
+          // (a photograph comes back to the same few colours), its three
+          // shades side by side.
+          const std::size_t key = (std::size_t{p->color.index} * 256 + q->color.index) * kShadeCount + s;
+          consider(*p, *q, s, mixes.Get(key, [&] { return MixOfShade(s, *p, *q); }));
         }
       }
     }
@@ -432,16 +490,23 @@ struct SymbolChooser::Impl {
   std::int32_t width;
   std::int32_t cells;
   Palette palette;
+  LazyTable<ShadeMix> mixes;  // at 256 colours, the shades' mixes of each pair
+  LazyTable<Lab> part_mixes;  // at 256 colours, each pair's mixes of 1/4 and 1/2
   std::vector<Candidate> entries;
   std::array<const Candidate*, 256> by_index{};  // the entries by palette index
+  std::array<float, 6> level_linear{};  // at 256 colours, the cube's levels in linear light
+  std::array<float, 24> grey_l{};       // and its greys' lightness, darkest first
   std::array<float, kShadeCount> ink{InkOfShade(0), InkOfShade(1), InkOfShade(2)};
-  std::vector<Lab> shade_table;     // at 16 colours, each shade's mix of each pair
-  std::vector<Linear> shade_linear;  // the same mixes' light
+  // At 16 colours, each shade's mix of each pair (of entries[p] on
+  // entries[q]), lightest first, and their lightness in that order.
+  struct TableMix {
+    ShadeMix mix;
+    std::uint16_t index;  // in the order made: shade, p, q
+    std::uint8_t shade, p, q;
+  };
+  std::vector<TableMix> shade_table;
   std::vector<Lab> part_table;       // at 16 colours, each pair's exact mixes of 1/4 and 1/2
-  std::vector<ShadeMix> mixes;       // at 256 colours, the shades' mixes of each pair
-  std::vector<std::uint8_t> mixed;     // which of them are worked out
-  std::vector<std::uint32_t> by_lightness;  // the table's mixes of two colours, lightest last
-  std::vector<float> sorted_l;              // their lightness, in that order
+  std::vector<float> sorted_l;
   std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
   std::vector<const Candidate*> near_a, near_b, seen;
   std::vector<Candidate> own;  // exact colours of this cell

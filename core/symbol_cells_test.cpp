@@ -28,13 +28,18 @@ SymbolCell Choose(const std::array<RgbColor, 8>& pixels, ColorDepth depth,
   return cell;
 }
 
+std::array<RgbColor, 8> Flat(RgbColor c) { return {c, c, c, c, c, c, c, c}; }
+
 TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
   const RgbColor grey1{40, 40, 40}, grey2{80, 80, 80}, grey3{160, 160, 160}, grey4{220, 220, 220};
+  // Colours of the 256-colour cube (levels 0, 95, 135, 175, 215, 255).
+  const RgbColor teal{0, 135, 135}, sand{215, 175, 95};
   struct Case {
     const char* what;
     std::array<RgbColor, 8> pixels;
     std::string_view glyph;
     RgbColor fg, bg;  // the background alone for a space
+    ColorDepth depth = ColorDepth::k24Bit;
   };
   const Case cases[] = {
       {"a flat cell: a space on its colour",
@@ -47,10 +52,13 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
       // A gradient from the top down: each half its rows' mean in linear light.
       {"a gradient", {grey1, grey1, grey2, grey2, grey3, grey3, grey4, grey4}, kUpper,
        RgbColor{64, 64, 64}, RgbColor{193, 193, 193}},
+      {"a flat cell at 256 colours", Flat(teal), " ", teal, teal, ColorDepth::k256},
+      {"an edge at 256 colours", {teal, sand, teal, sand, teal, sand, teal, sand}, kLeft, teal,
+       sand, ColorDepth::k256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const SymbolCell cell = Choose(c.pixels, ColorDepth::k24Bit);
+    const SymbolCell cell = Choose(c.pixels, c.depth);
     EXPECT_EQ(cell.glyph, c.glyph);
     if (c.glyph != " ") {
       EXPECT_EQ(cell.fg.rgb, c.fg);
@@ -68,8 +76,6 @@ RgbColor ShownBy(int shade, RgbColor ink, RgbColor paper) {
   };
   return {encoded(light.red), encoded(light.green), encoded(light.blue)};
 }
-
-std::array<RgbColor, 8> Flat(RgbColor c) { return {c, c, c, c, c, c, c, c}; }
 
 TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
   // The red that the medium shade of bright red on red shows, which 16
