@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -21,23 +22,75 @@ namespace tessark {
 namespace {
 
 // The 8 pixels of a cell, numbered row by row: 0 1 / 2 3 / 4 5 / 6 7. A
-// partition's mask has a bit set for each pixel drawn in the foreground;
-// a glyph and its complement (the colours swapped) are one partition.
+// partition gives each pixel the share of it that its glyph draws in the
+// foreground (its ink), and the glyph's share of the cell; a glyph and its
+// complement (the colours swapped) are one partition.
 struct Partition {
-  std::uint8_t mask;
-  std::string_view glyph;  // draws the mask's pixels in the foreground
+  std::array<float, 8> ink;
+  float share;
+  std::string_view glyph;
   SymbolSets set;
 };
 
-constexpr Partition kPartitions[] = {
-    {0x0F, "\xE2\x96\x80", kSymbolHalves},     // upper half (lower: complement)
-    {0x55, "\xE2\x96\x8C", kSymbolHalves},     // left half (right)
-    {0x05, "\xE2\x96\x98", kSymbolQuadrants},  // upper left (three others)
-    {0x0A, "\xE2\x96\x9D", kSymbolQuadrants},  // upper right
-    {0x50, "\xE2\x96\x96", kSymbolQuadrants},  // lower left
-    {0xA0, "\xE2\x96\x97", kSymbolQuadrants},  // lower right
-    {0xA5, "\xE2\x96\x9A", kSymbolQuadrants},  // upper left and lower right
+// A glyph that draws whole pixels: a bit set in `mask` for each.
+constexpr Partition OfPixels(std::uint8_t mask, std::string_view glyph, SymbolSets set) {
+  Partition part{{}, 0, glyph, set};
+  for (std::size_t i = 0; i < 8; ++i) part.ink[i] = (mask >> i) & 1 ? 1.0f : 0.0f;
+  part.share = static_cast<float>(std::popcount(mask)) / 8;
+  return part;
+}
+
+constexpr Partition kBlocks[] = {
+    OfPixels(0x0F, "\xE2\x96\x80", kSymbolHalves),     // upper half (lower: complement)
+    OfPixels(0x55, "\xE2\x96\x8C", kSymbolHalves),     // left half (right)
+    OfPixels(0x05, "\xE2\x96\x98", kSymbolQuadrants),  // upper left (three others)
+    OfPixels(0x0A, "\xE2\x96\x9D", kSymbolQuadrants),  // upper right
+    OfPixels(0x50, "\xE2\x96\x96", kSymbolQuadrants),  // lower left
+    OfPixels(0xA0, "\xE2\x96\x97", kSymbolQuadrants),  // lower right
+    OfPixels(0xA5, "\xE2\x96\x9A", kSymbolQuadrants),  // upper left and lower right
 };
+
+// The sextants U+1FB00-1FB3B split the cell 2 wide and 3 high: the patterns
+// 1-62 of six bits (bit 0 upper left, 1 upper right, 2 middle left, ...,
+// 5 lower right) but the left and right halves (21, 42), which are
+// U+258C and U+2590. Each third of the cell is 4/3 of its 4 pixel rows:
+// the upper third all of row 0 and a third of row 1, the middle two
+// thirds of rows 1 and 2, the lower a third of row 2 and all of row 3; a
+// pixel's ink is the share of it under the pattern's thirds. Patterns 1-31
+// but 21, each with its complement, are the 30 partitions.
+constexpr float kThirdOfRow[4][3] = {{1, 0, 0}, {1.0f / 3, 2.0f / 3, 0}, {0, 2.0f / 3, 1.0f / 3}, {0, 0, 1}};
+
+struct SextantGlyphs {
+  char bytes[60][4];  // UTF-8 of U+1FB00 + k
+};
+constexpr SextantGlyphs kSextantGlyphs = [] {
+  SextantGlyphs g{};
+  for (int k = 0; k < 60; ++k) {
+    g.bytes[k][0] = '\xF0', g.bytes[k][1] = '\x9F', g.bytes[k][2] = '\xAC';
+    g.bytes[k][3] = static_cast<char>(0x80 + k);
+  }
+  return g;
+}();
+
+constexpr std::array<Partition, 30> kSextants = [] {
+  std::array<Partition, 30> made{};
+  std::size_t at = 0;
+  for (int pattern = 1; pattern <= 31; ++pattern) {
+    if (pattern == 21) continue;
+    const int code = pattern - 1 - (pattern > 21 ? 1 : 0);  // U+1FB00 + code
+    Partition part{{}, 0, std::string_view(kSextantGlyphs.bytes[code], 4), kSymbolSextants};
+    for (std::size_t row = 0; row < 4; ++row) {
+      for (std::size_t col = 0; col < 2; ++col) {
+        for (std::size_t third = 0; third < 3; ++third) {
+          if ((pattern >> (2 * third + col)) & 1) part.ink[2 * row + col] += kThirdOfRow[row][third];
+        }
+      }
+    }
+    part.share = static_cast<float>(std::popcount(static_cast<unsigned>(pattern))) / 6;
+    made[at++] = part;
+  }
+  return made;
+}();
 
 // The shades, light to dark. What each shows of its two colours is the
 // light of the font's dot pattern (shade_light.h), worked out per pair.
@@ -195,11 +248,13 @@ struct SymbolChooser::Impl {
     }
   }
 
-  // The Oklab of `shown`, the mix of p and q with p's share `alpha` (the
-  // partitions' shares are 1/4 and 1/2): at 16 colours from the table, at
-  // 256 worked out the first time a pair wants it (a photograph comes back
-  // to the same pairs), at 24 bits worked out.
+  // The Oklab of `shown`, the mix of p and q with p's share `alpha`. For
+  // the halves' and quadrants' shares, 1/4 and 1/2: at 16 colours from the
+  // table, at 256 worked out the first time a pair wants it (a photograph
+  // comes back to the same pairs); else (24 bits, the sextants' sixths)
+  // worked out.
   Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) {
+    if (alpha != 0.25f && alpha != 0.5f) return LabOf(shown);
     const std::size_t kind = alpha == 0.25f ? 0u : 1u;
     if (!part_table.empty()) {
       const std::size_t n = entries.size();
@@ -315,50 +370,64 @@ struct SymbolChooser::Impl {
       if (err < best) best = err, cell = {kSpace, q->color, q->color}, shown_mean = q->linear;
       seen.push_back(q);
     }
-    const bool flat = depth != ColorDepth::k24Bit && spread < kFlatSpread;
-    for (const Partition& part : kPartitions) {
-      if (flat) break;
-      if (!(sets & part.set)) continue;
-      Linear fg_linear, bg_linear;
-      Lab fg_lab, bg_lab;
-      int k = 0;
-      for (std::size_t i = 0; i < 8; ++i) {
-        const bool on = (part.mask >> i) & 1;
-        Linear& sum = on ? fg_linear : bg_linear;
-        Lab& lsum = on ? fg_lab : bg_lab;
-        sum.r += px[i].r, sum.g += px[i].g, sum.b += px[i].b;
-        lsum.l += lab[i].l, lsum.a += lab[i].a, lsum.b += lab[i].b;
-        k += on ? 1 : 0;
+    // A cell with no edge tries no partition.
+    if (depth == ColorDepth::k24Bit || spread >= kFlatSpread) {
+      for (const Partition& part : kBlocks) {
+        if (sets & part.set) TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
       }
-      const float nf = static_cast<float>(k), nb = static_cast<float>(8 - k);
-      fg_linear = {fg_linear.r / nf, fg_linear.g / nf, fg_linear.b / nf};
-      bg_linear = {bg_linear.r / nb, bg_linear.g / nb, bg_linear.b / nb};
-      fg_lab = {fg_lab.l / nf, fg_lab.a / nf, fg_lab.b / nf};
-      bg_lab = {bg_lab.l / nb, bg_lab.a / nb, bg_lab.b / nb};
-      float within = 0;
-      for (std::size_t i = 0; i < 8; ++i) within += Distance2(lab[i], ((part.mask >> i) & 1) ? fg_lab : bg_lab);
-      if (within >= best) continue;
-      // Two for each part at 256 colours: three took 7% more of the time
-      // for 0.003 more legibility.
-      Near(fg_linear, fg_lab, near_a, own, 2);
-      Near(bg_linear, bg_lab, near_b, own, 2);
-      const float alpha = nf / 8;
-      for (const Candidate* p : near_a) {
-        for (const Candidate* q : near_b) {
-          float err = within + nf * Distance2(fg_lab, p->lab) + nb * Distance2(bg_lab, q->lab);
-          if (err >= best) continue;
-          const Linear shown = Mix(p->linear, q->linear, alpha);
-          err += kMeanWeight * Distance2(mean_lab, MixLab(p, q, alpha, shown));
-          if (err < best) best = err, cell = {part.glyph, p->color, q->color}, shown_mean = shown;
-        }
-        seen.push_back(p);
+      if (sets & kSymbolSextants) {
+        for (const Partition& part : kSextants) TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
       }
-      for (const Candidate* q : near_b) seen.push_back(q);
     }
     if ((sets & kSymbolShades) && depth != ColorDepth::k24Bit) Shades(lab_mean, mean_lab, spread, best, cell, shown_mean);
     // A glyph in one colour on the same is a space.
     if (cell.fg == cell.bg) cell.glyph = kSpace;
     seen.clear();
+  }
+
+  // A partition's foreground is its pixels' mean weighted by their ink, its
+  // background the same by the rest; its error is each pixel's distance to
+  // the two weighted by the same shares, so a pixel that a sextant's third
+  // covers in part counts on both sides.
+  void TryPartition(const Partition& part, const std::array<Linear, 8>& px,
+                    const std::array<Lab, 8>& lab, const Lab& mean_lab, float& best,
+                    SymbolCell& cell, Linear& shown_mean) {
+    Linear fg_linear, bg_linear;
+    Lab fg_lab, bg_lab;
+    float nf = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const float on = part.ink[i], off = 1 - on;
+      fg_linear.r += on * px[i].r, fg_linear.g += on * px[i].g, fg_linear.b += on * px[i].b;
+      bg_linear.r += off * px[i].r, bg_linear.g += off * px[i].g, bg_linear.b += off * px[i].b;
+      fg_lab.l += on * lab[i].l, fg_lab.a += on * lab[i].a, fg_lab.b += on * lab[i].b;
+      bg_lab.l += off * lab[i].l, bg_lab.a += off * lab[i].a, bg_lab.b += off * lab[i].b;
+      nf += on;
+    }
+    const float nb = 8 - nf;
+    fg_linear = {fg_linear.r / nf, fg_linear.g / nf, fg_linear.b / nf};
+    bg_linear = {bg_linear.r / nb, bg_linear.g / nb, bg_linear.b / nb};
+    fg_lab = {fg_lab.l / nf, fg_lab.a / nf, fg_lab.b / nf};
+    bg_lab = {bg_lab.l / nb, bg_lab.a / nb, bg_lab.b / nb};
+    float within = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      within += part.ink[i] * Distance2(lab[i], fg_lab) + (1 - part.ink[i]) * Distance2(lab[i], bg_lab);
+    }
+    if (within >= best) return;
+    // Two for each part at 256 colours: three took 7% more of the time for
+    // 0.003 more legibility.
+    Near(fg_linear, fg_lab, near_a, own, 2);
+    Near(bg_linear, bg_lab, near_b, own, 2);
+    for (const Candidate* p : near_a) {
+      for (const Candidate* q : near_b) {
+        float err = within + nf * Distance2(fg_lab, p->lab) + nb * Distance2(bg_lab, q->lab);
+        if (err >= best) continue;
+        const Linear shown = Mix(p->linear, q->linear, part.share);
+        err += kMeanWeight * Distance2(mean_lab, MixLab(p, q, part.share, shown));
+        if (err < best) best = err, cell = {part.glyph, p->color, q->color}, shown_mean = shown;
+      }
+      seen.push_back(p);
+    }
+    for (const Candidate* q : near_b) seen.push_back(q);
   }
 
   // A shade shows one flat mix of two colours: at 16 colours of any two,

@@ -40,7 +40,11 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
     std::string_view glyph;
     RgbColor fg, bg;  // the background alone for a space
     ColorDepth depth = ColorDepth::k24Bit;
+    SymbolSets sets = kSymbolDefaultSets;
   };
+  // The sextant of the upper third (U+1FB02): row 0 and a third of row 1.
+  constexpr std::string_view kUpperThird = "\xF0\x9F\xAC\x82";
+  const auto with_sextants = static_cast<SymbolSets>(kSymbolDefaultSets | kSymbolSextants);
   const Case cases[] = {
       {"a flat cell: a space on its colour",
        {grey3, grey3, grey3, grey3, grey3, grey3, grey3, grey3}, " ", grey3, grey3},
@@ -55,10 +59,16 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
       {"a flat cell at 256 colours", Flat(teal), " ", teal, teal, ColorDepth::k256},
       {"an edge at 256 colours", {teal, sand, teal, sand, teal, sand, teal, sand}, kLeft, teal,
        sand, ColorDepth::k256},
+      // The top row alone lit: the upper third covers it and a third of the
+      // row below, so its colour is 3/4 of white's light (encoded 225).
+      {"a top row, with the sextants", {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpperThird, RgbColor{225, 225, 225}, kBlack, ColorDepth::k24Bit, with_sextants},
+      {"a top row, without them", {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpper, RgbColor{188, 188, 188}, kBlack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const SymbolCell cell = Choose(c.pixels, c.depth);
+    const SymbolCell cell = Choose(c.pixels, c.depth, c.sets);
     EXPECT_EQ(cell.glyph, c.glyph);
     if (c.glyph != " ") {
       EXPECT_EQ(cell.fg.rgb, c.fg);
@@ -108,6 +118,11 @@ TEST(SymbolChooser, OnlyTheGlyphsOfTheSetsAsked) {
   EXPECT_EQ(Choose(corner, ColorDepth::k24Bit, kSymbolQuadrants).glyph, kUpperLeft);
   const std::string_view halves = Choose(corner, ColorDepth::k24Bit, kSymbolHalves).glyph;
   EXPECT_TRUE(halves == kUpper || halves == kLeft || halves == " ") << halves;
+  // The sextants alone: the upper and middle left thirds (pattern 5,
+  // U+1FB04) draw most of the corner, at every depth.
+  for (const ColorDepth depth : {ColorDepth::k16, ColorDepth::k256, ColorDepth::k24Bit}) {
+    EXPECT_EQ(Choose(corner, depth, kSymbolSextants).glyph, "\xF0\x9F\xAC\x84");
+  }
 }
 
 TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
