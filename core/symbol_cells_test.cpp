@@ -88,17 +88,32 @@ RgbColor ShownBy(int shade, RgbColor ink, RgbColor paper) {
 }
 
 TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
-  // The red that the medium shade of bright red on red shows, which 16
-  // colours do not have: that shade shows it.
-  const std::array<RgbColor, 8> flat = Flat(ShownBy(1, {255, 0, 0}, {205, 0, 0}));
-  const SymbolCell cell = Choose(flat, ColorDepth::k16);
-  EXPECT_EQ(cell.glyph, kMedium);
-  EXPECT_EQ(cell.fg.index, 9);
-  EXPECT_EQ(cell.bg.index, 1);
-  // Without the shades, no shade.
-  const SymbolCell no_shades =
-      Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
-  EXPECT_NE(no_shades.glyph, kMedium);
+  // The colour that a shade of two of the 16 shows as the font draws it
+  // (not its named 1/4, 1/2 or 3/4), which 16 colours do not have: that
+  // shade of the two shows it.
+  struct Case {
+    int shade;
+    RgbColor ink, paper;
+    int ink_index, paper_index;
+  };
+  const Case cases[] = {
+      {1, {255, 0, 0}, {205, 0, 0}, 9, 1},        // medium, bright red on red
+      {0, {205, 0, 0}, {0, 0, 0}, 1, 0},          // light, red on black
+      {2, {229, 229, 229}, {127, 127, 127}, 7, 8},  // dark, light grey on grey
+  };
+  const std::string_view shades[] = {"\xE2\x96\x91", kMedium, "\xE2\x96\x93"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ink_index);
+    const std::array<RgbColor, 8> flat = Flat(ShownBy(c.shade, c.ink, c.paper));
+    const SymbolCell cell = Choose(flat, ColorDepth::k16);
+    EXPECT_EQ(cell.glyph, shades[c.shade]);
+    EXPECT_EQ(cell.fg.index, c.ink_index);
+    EXPECT_EQ(cell.bg.index, c.paper_index);
+    // Without the shades, no shade.
+    const SymbolCell no_shades =
+        Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
+    for (const std::string_view shade : shades) EXPECT_NE(no_shades.glyph, shade);
+  }
 }
 
 TEST(SymbolChooser, AGreyIsShadedFromTheGreysNearItNotFromBlackAndWhite) {
