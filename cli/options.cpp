@@ -128,7 +128,10 @@ const std::map<std::string, ColorMode> kColorModes = {
     {"blocks", ColorMode::kBlocks},
     {"symbols", ColorMode::kSymbols}};
 const std::map<std::string, SymbolSets> kSymbolSetNames = {
-    {"halves", kSymbolHalves}, {"quadrants", kSymbolQuadrants}, {"shades", kSymbolShades}};
+    {"halves", kSymbolHalves},
+    {"quadrants", kSymbolQuadrants},
+    {"shades", kSymbolShades},
+    {"sextants", kSymbolSextants}};
 const std::map<std::string, ColorDepth> kColorDepths = {
     {"16", ColorDepth::k16}, {"256", ColorDepth::k256}, {"24bit", ColorDepth::k24Bit}};
 const std::map<std::string, Background> kBackgrounds = {
@@ -454,11 +457,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     for (std::string name; std::getline(list, name, ',');) {
       const auto found = kSymbolSetNames.find(name);
       if (found == kSymbolSetNames.end()) {
-        return UsageError("--symbols: " + name + " is not halves, quadrants or shades");
+        return UsageError("--symbols: " + name + " is not halves, quadrants, shades or sextants");
       }
       sets |= found->second;
     }
-    if (sets == 0) return UsageError("--symbols: name at least one of halves, quadrants, shades");
+    if (sets == 0) {
+      return UsageError("--symbols: name at least one of halves, quadrants, shades, sextants");
+    }
     if (o.color_mode != ColorMode::kSymbols) {
       return UsageError("--symbols chooses the glyphs of --color-mode=symbols");
     }

@@ -143,6 +143,10 @@ TEST(ParseCommandLine, AColourLookTurnsColourOn) {
   EXPECT_EQ(symbols.options.color_mode, ColorMode::kSymbols);
   EXPECT_EQ(symbols.options.symbol_sets, kSymbolQuadrants | kSymbolShades);
   EXPECT_EQ(Parse({"--color-mode=symbols", "a.bmp"}).options.symbol_sets, kSymbolDefaultSets);
+  // The sextants only when named: no installed font draws them.
+  EXPECT_FALSE(kSymbolDefaultSets & kSymbolSextants);
+  EXPECT_EQ(Parse({"--color-mode=symbols", "--symbols=halves,sextants", "a.bmp"}).options.symbol_sets,
+            kSymbolHalves | kSymbolSextants);
 }
 
 TEST(ParseCommandLine, HelpAndVersionPrintAndSucceed) {
@@ -211,7 +215,7 @@ const UsageCase kUsageErrors[] = {
     {{"-i", "--background=light", "a.bmp"}, "-i and --background=light ask for different things"},
     {{"--background=grey", "a.bmp"}, "--background"},
     {{"--color-mode=symbols", "--symbols=halves,dots", "a.bmp"},
-     "--symbols: dots is not halves, quadrants or shades"},
+     "--symbols: dots is not halves, quadrants, shades or sextants"},
     {{"--symbols=shades", "a.bmp"}, "--symbols chooses the glyphs of --color-mode=symbols"},
     {{"--shape", "--color-mode=blocks", "a.bmp"}, "--shape draws plain text or coloured characters"},
     {{"--shape", "--dither", "a.bmp"}, "--shape and --dither"},

@@ -28,12 +28,14 @@ inline std::string_view LineEndBytes(LineEnd line_end) {
 enum class ColorMode { kChars, kCells, kBlocks, kSymbols };
 
 // The glyphs the symbols mode may choose from, besides the space: the half
-// blocks (U+2580, U+2584, U+258C, U+2590), the quadrants (U+2596-259F) and
-// the shades (U+2591-2593).
+// blocks (U+2580, U+2584, U+258C, U+2590), the quadrants (U+2596-259F),
+// the shades (U+2591-2593) and the sextants (U+1FB00-1FB3B, 2 x 3 to a
+// cell). The sextants are not in the default: few fonts draw them.
 enum SymbolSets : unsigned {
   kSymbolHalves = 1,
   kSymbolQuadrants = 2,
   kSymbolShades = 4,
+  kSymbolSextants = 8,
   kSymbolDefaultSets = kSymbolHalves | kSymbolQuadrants | kSymbolShades,
 };
 

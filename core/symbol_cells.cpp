@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,37 +15,87 @@
 #include "core/cell_writer.h"
 #include "core/html.h"
 #include "core/palette.h"
+#include "core/shade_light.h"
 #include "core/srgb.h"
 
 namespace tessark {
 namespace {
 
 // The 8 pixels of a cell, numbered row by row: 0 1 / 2 3 / 4 5 / 6 7. A
-// partition's mask has a bit set for each pixel drawn in the foreground;
-// a glyph and its complement (the colours swapped) are one partition.
+// partition gives each pixel the share of it that its glyph draws in the
+// foreground (its ink), and the glyph's share of the cell; a glyph and its
+// complement (the colours swapped) are one partition.
 struct Partition {
-  std::uint8_t mask;
-  std::string_view glyph;  // draws the mask's pixels in the foreground
+  std::array<float, 8> ink;
+  float share;
+  std::string_view glyph;
   SymbolSets set;
 };
 
-constexpr Partition kPartitions[] = {
-    {0x0F, "\xE2\x96\x80", kSymbolHalves},     // upper half (lower: complement)
-    {0x55, "\xE2\x96\x8C", kSymbolHalves},     // left half (right)
-    {0x05, "\xE2\x96\x98", kSymbolQuadrants},  // upper left (three others)
-    {0x0A, "\xE2\x96\x9D", kSymbolQuadrants},  // upper right
-    {0x50, "\xE2\x96\x96", kSymbolQuadrants},  // lower left
-    {0xA0, "\xE2\x96\x97", kSymbolQuadrants},  // lower right
-    {0xA5, "\xE2\x96\x9A", kSymbolQuadrants},  // upper left and lower right
+// A glyph that draws whole pixels: a bit set in `mask` for each.
+constexpr Partition OfPixels(std::uint8_t mask, std::string_view glyph, SymbolSets set) {
+  Partition part{{}, 0, glyph, set};
+  for (std::size_t i = 0; i < 8; ++i) part.ink[i] = (mask >> i) & 1 ? 1.0f : 0.0f;
+  part.share = static_cast<float>(std::popcount(mask)) / 8;
+  return part;
+}
+
+constexpr Partition kBlocks[] = {
+    OfPixels(0x0F, "\xE2\x96\x80", kSymbolHalves),     // upper half (lower: complement)
+    OfPixels(0x55, "\xE2\x96\x8C", kSymbolHalves),     // left half (right)
+    OfPixels(0x05, "\xE2\x96\x98", kSymbolQuadrants),  // upper left (three others)
+    OfPixels(0x0A, "\xE2\x96\x9D", kSymbolQuadrants),  // upper right
+    OfPixels(0x50, "\xE2\x96\x96", kSymbolQuadrants),  // lower left
+    OfPixels(0xA0, "\xE2\x96\x97", kSymbolQuadrants),  // lower right
+    OfPixels(0xA5, "\xE2\x96\x9A", kSymbolQuadrants),  // upper left and lower right
 };
 
-// The shades and the share of the foreground that each mixes in.
-struct Shade {
-  float alpha;
-  std::string_view glyph;
+// The sextants U+1FB00-1FB3B split the cell 2 wide and 3 high: the patterns
+// 1-62 of six bits (bit 0 upper left, 1 upper right, 2 middle left, ...,
+// 5 lower right) but the left and right halves (21, 42), which are
+// U+258C and U+2590. Each third of the cell is 4/3 of its 4 pixel rows:
+// the upper third all of row 0 and a third of row 1, the middle two
+// thirds of rows 1 and 2, the lower a third of row 2 and all of row 3; a
+// pixel's ink is the share of it under the pattern's thirds. Patterns 1-31
+// but 21, each with its complement, are the 30 partitions.
+constexpr float kThirdOfRow[4][3] = {{1, 0, 0}, {1.0f / 3, 2.0f / 3, 0}, {0, 2.0f / 3, 1.0f / 3}, {0, 0, 1}};
+
+struct SextantGlyphs {
+  char bytes[60][4];  // UTF-8 of U+1FB00 + k
 };
-constexpr Shade kShades[] = {
-    {0.25f, "\xE2\x96\x91"}, {0.5f, "\xE2\x96\x92"}, {0.75f, "\xE2\x96\x93"}};
+constexpr SextantGlyphs kSextantGlyphs = [] {
+  SextantGlyphs g{};
+  for (int k = 0; k < 60; ++k) {
+    g.bytes[k][0] = '\xF0', g.bytes[k][1] = '\x9F', g.bytes[k][2] = '\xAC';
+    g.bytes[k][3] = static_cast<char>(0x80 + k);
+  }
+  return g;
+}();
+
+constexpr std::array<Partition, 30> kSextants = [] {
+  std::array<Partition, 30> made{};
+  std::size_t at = 0;
+  for (int pattern = 1; pattern <= 31; ++pattern) {
+    if (pattern == 21) continue;
+    const int code = pattern - 1 - (pattern > 21 ? 1 : 0);  // U+1FB00 + code
+    Partition part{{}, 0, std::string_view(kSextantGlyphs.bytes[code], 4), kSymbolSextants};
+    for (std::size_t row = 0; row < 4; ++row) {
+      for (std::size_t col = 0; col < 2; ++col) {
+        for (std::size_t third = 0; third < 3; ++third) {
+          if ((pattern >> (2 * third + col)) & 1) part.ink[2 * row + col] += kThirdOfRow[row][third];
+        }
+      }
+    }
+    part.share = static_cast<float>(std::popcount(static_cast<unsigned>(pattern))) / 6;
+    made[at++] = part;
+  }
+  return made;
+}();
+
+// The shades, light to dark. What each shows of its two colours is the
+// light of the font's dot pattern (shade_light.h), worked out per pair.
+constexpr std::string_view kShades[] = {"\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93"};
+constexpr std::size_t kShadeCount = std::size(kShades);
 
 constexpr std::string_view kSpace = " ";
 
@@ -51,10 +103,24 @@ constexpr std::string_view kSpace = " ";
 // one unit costs as much as every pixel off by one.
 constexpr float kMeanWeight = 8.0f;
 // The share of a cell's remaining mean error diffused to its neighbours:
-// at 16 colours half (more speckles the smooth areas), at 256 most of it
-// (measured: bench/legibility.py on the photographs tuned to).
-constexpr float kDiffused16 = 0.5f;
+// at 16 colours 0.4 (each cell pushed off its own colour by the error
+// becomes an odd cell on a smooth area: half of it scored 0.004 more by
+// bench/legibility.py on the photographs tuned to, with a fifth more odd
+// cells), at 256 most of it.
+constexpr float kDiffused16 = 0.4f;
 constexpr float kDiffused256 = 0.85f;
+// How much a shade's dot pattern counts against it: the pixels' distance
+// to the shade's two colours, each by its share of the ink, at this weight.
+// The pattern is finer than the cell's pixels and blurs at a distance, but
+// a mix of two far colours (white dots on black for a grey) still shows
+// as a busy texture, and without this it cost no more than a near pair.
+constexpr float kShadeTexture = 0.1f;
+// A cell whose pixels are as near their mean as this (the sum of their
+// squared distances in Oklab) has no edge for a half block or a quadrant
+// to draw: at 16 and 256 colours it is drawn by the space or a shade, and
+// the partitions are not tried (at 16 colours none won such a cell on the
+// photographs, at 256 a few, for a tenth of the mode's time).
+constexpr float kFlatSpread = 0.001f;
 
 struct Linear {
   float r = 0, g = 0, b = 0;
@@ -91,11 +157,57 @@ struct Candidate {
   Lab lab;
 };
 
+// What a shade of two colours shows: its light and that light's Oklab.
+struct ShadeMix {
+  Linear linear;
+  Lab lab;
+};
+
+// Values worked out the first time they are wanted, by key, in one block
+// that the system zeroes page by page as it is first touched (calloc): a
+// picture wants a few thousand of the keys, and zeroing every slot up front
+// cost more than choosing the cells of a picture 100 columns wide.
+template <typename T>
+class LazyTable {
+ public:
+  explicit LazyTable(std::size_t count)
+      : slots_(static_cast<Slot*>(count ? std::calloc(count, sizeof(Slot)) : nullptr)) {
+    if (count && !slots_) throw std::bad_alloc();
+  }
+  ~LazyTable() { std::free(slots_); }
+  LazyTable(const LazyTable&) = delete;
+  LazyTable& operator=(const LazyTable&) = delete;
+
+  bool empty() const { return slots_ == nullptr; }
+
+  template <typename Make>
+  const T& Get(std::size_t key, Make make) {
+    Slot& slot = slots_[key];
+    if (!slot.made) slot.value = make(), slot.made = 1;
+    return slot.value;
+  }
+
+ private:
+  struct Slot {
+    T value;
+    std::uint8_t made;
+  };
+  Slot* slots_;
+};
+
+ShadeMix MixOfShade(std::size_t shade, const Candidate& ink, const Candidate& paper) {
+  const ShadeLight light = LightOfShade(static_cast<int>(shade), ink.color.rgb, paper.color.rgb);
+  const Linear linear{light.red, light.green, light.blue};
+  return {linear, LabOf(linear)};
+}
+
 }  // namespace
 
 struct SymbolChooser::Impl {
   Impl(ColorDepth d, SymbolSets s, std::int32_t w)
       : depth(d), sets(s), width(w), cells((w + 1) / 2), palette(d),
+        mixes(d == ColorDepth::k256 ? kShadeCount * 256 * 256 : 0),
+        part_mixes(d == ColorDepth::k256 ? 2 * 256 * 256 : 0),
         error(static_cast<std::size_t>(cells + 2)), next_error(static_cast<std::size_t>(cells + 2)) {
     for (const CellColor& entry : palette.entries()) {
       const Linear linear = LinearColor(entry.rgb);
@@ -103,72 +215,96 @@ struct SymbolChooser::Impl {
     }
     for (const Candidate& e : entries) by_index[e.color.index] = &e;
     if (depth == ColorDepth::k256) {
-      mixes.resize(3 * 256 * 256);
-      mixed.assign(3 * 256 * 256, 0);
+      constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+      for (std::size_t i = 0; i < 6; ++i) level_linear[i] = LinearOf(kLevels[i]) / float{kLinearMax};
+      for (std::size_t k = 0; k < grey_l.size(); ++k) grey_l[k] = by_index[232 + k]->lab.l;
     }
     // At 16 colours every pair's mixes in every shade, once: the table
-    // that the shades are looked up in.
+    // that the shades are looked up in; and every pair's exact mixes of a
+    // quarter and a half, those of the quadrants and the halves.
     if (depth == ColorDepth::k16) {
-      for (const Shade& shade : kShades) {
+      for (std::size_t shade = 0; shade < kShadeCount; ++shade) {
+        for (std::size_t p = 0; p < entries.size(); ++p) {
+          for (std::size_t q = 0; q < entries.size(); ++q) {
+            const ShadeMix mix = MixOfShade(shade, entries[p], entries[q]);
+            shade_table.push_back({mix, static_cast<std::uint16_t>(shade_table.size()),
+                                   static_cast<std::uint8_t>(shade), static_cast<std::uint8_t>(p),
+                                   static_cast<std::uint8_t>(q)});
+          }
+        }
+      }
+      for (const float alpha : {0.25f, 0.5f}) {
         for (const Candidate& p : entries) {
-          for (const Candidate& q : entries) shade_table.push_back(LabOf(Mix(p.linear, q.linear, shade.alpha)));
+          for (const Candidate& q : entries) part_table.push_back(LabOf(Mix(p.linear, q.linear, alpha)));
         }
       }
       // The mixes by lightness, so that a search looks only at those whose
       // lightness alone is near enough. The mixes of a colour with itself
       // stay in: where one is nearest, no shade is taken (a shade of two
       // far colours that happens to mix near speckles the picture).
-      for (std::size_t i = 0; i < shade_table.size(); ++i) by_lightness.push_back(static_cast<std::uint32_t>(i));
-      std::sort(by_lightness.begin(), by_lightness.end(), [this](std::uint32_t x, std::uint32_t y) {
-        return shade_table[x].l < shade_table[y].l;
-      });
-      for (std::uint32_t i : by_lightness) sorted_l.push_back(shade_table[i].l);
+      std::sort(shade_table.begin(), shade_table.end(),
+                [](const TableMix& x, const TableMix& y) { return x.mix.lab.l < y.mix.lab.l; });
+      for (const TableMix& m : shade_table) sorted_l.push_back(m.mix.lab.l);
     }
   }
 
-  // The Oklab of `shown`, the mix of p and q with p's share `alpha`: at 16
-  // colours from the table (the partitions' shares are the shades' 1/4 and
-  // 1/2), else worked out.
-  Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) const {
-    if (!shade_table.empty() && (alpha == 0.25f || alpha == 0.5f)) {
+  // The Oklab of `shown`, the mix of p and q with p's share `alpha`. For
+  // the halves' and quadrants' shares, 1/4 and 1/2: at 16 colours from the
+  // table, at 256 worked out the first time a pair wants it (a photograph
+  // comes back to the same pairs); else (24 bits, the sextants' sixths)
+  // worked out.
+  Lab MixLab(const Candidate* p, const Candidate* q, float alpha, const Linear& shown) {
+    if (alpha != 0.25f && alpha != 0.5f) return LabOf(shown);
+    const std::size_t kind = alpha == 0.25f ? 0u : 1u;
+    if (!part_table.empty()) {
       const std::size_t n = entries.size();
       const auto pi = static_cast<std::size_t>(p - entries.data());
       const auto qi = static_cast<std::size_t>(q - entries.data());
-      return shade_table[((alpha == 0.25f ? 0u : 1u) * n + pi) * n + qi];
+      return part_table[(kind * n + pi) * n + qi];
+    }
+    if (!part_mixes.empty()) {
+      const std::size_t key = (std::size_t{p->color.index} * 256 + q->color.index) * 2 + kind;
+      return part_mixes.Get(key, [&] { return LabOf(shown); });
     }
     return LabOf(shown);
   }
 
-  // At 256 colours, the nearest in Oklab of the cube's entries made of the
-  // two levels around each channel and of the two greys around its grey. A
-  // search of all 240 for each part of each cell took most of the time, and
-  // the colours of a cell's parts seldom come again for a cache.
-  const Candidate* Nearest256(RgbColor c, const Lab& lab) const {
-    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-    const auto around = [](int v, int out[2]) {
-      int upper = 1;
-      while (upper < 5 && kLevels[upper] < v) ++upper;
-      out[0] = upper - 1, out[1] = upper;
+  // At 256 colours, the `count` (1 to 3) nearest in Oklab of the cube's
+  // entries made of the two levels around each channel and of the two greys
+  // around its lightness, nearest first. A search of all 240 for each part
+  // of each cell took most of the time, and the colours of a cell's parts
+  // seldom come again for a cache.
+  void Nearest256(const Linear& c, const Lab& lab, std::size_t count,
+                  std::vector<const Candidate*>& out) const {
+    const auto around = [this](float v, std::size_t two[2]) {
+      std::size_t upper = 1;
+      while (upper < 5 && level_linear[upper] < v) ++upper;
+      two[0] = upper - 1, two[1] = upper;
     };
-    int r[2], g[2], b[2];
-    around(c.red, r), around(c.green, g), around(c.blue, b);
-    const Candidate* best = nullptr;
-    float least = std::numeric_limits<float>::max();
-    const auto consider = [&](int index) {
-      const Candidate* e = by_index[static_cast<std::size_t>(index)];
+    std::size_t r[2], g[2], b[2];
+    around(c.r, r), around(c.g, g), around(c.b, b);
+    std::array<std::pair<float, const Candidate*>, 3> best;
+    best.fill({std::numeric_limits<float>::max(), nullptr});
+    const auto consider = [&](std::size_t index) {
+      const Candidate* e = by_index[index];
       const float d = Distance2(lab, e->lab);
-      if (d < least) least = d, best = e;
+      if (d >= best[count - 1].first) return;
+      std::size_t at = count - 1;
+      while (at > 0 && d < best[at - 1].first) best[at] = best[at - 1], --at;
+      best[at] = {d, e};
     };
-    for (int i : r) {
-      for (int j : g) {
-        for (int k : b) consider(16 + 36 * i + 6 * j + k);
+    for (std::size_t i : r) {
+      for (std::size_t j : g) {
+        for (std::size_t k : b) consider(16 + 36 * i + 6 * j + k);
       }
     }
-    const int grey_value = (c.red * 30 + c.green * 59 + c.blue * 11) / 100;
-    const int grey = std::clamp((grey_value - 8) / 10, 0, 23);
-    consider(232 + grey);
-    consider(232 + std::min(grey + 1, 23));
-    return best;
+    const auto above = static_cast<std::size_t>(
+        std::upper_bound(grey_l.begin(), grey_l.end(), lab.l) - grey_l.begin());
+    if (above > 0) consider(232 + above - 1);
+    if (above < grey_l.size()) consider(232 + above);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (best[i].second) out.push_back(best[i].second);
+    }
   }
 
   Candidate Exact(const Linear& c) const {
@@ -178,9 +314,12 @@ struct SymbolChooser::Impl {
   }
 
   // The palette's entries nearest `lab`: at 16 colours the three nearest,
-  // at 256 the nearest alone, at 24 bits the colour itself.
+  // at 256 the `count256` nearest (the nearest alone left the tuned
+  // photographs 0.05 less legible: a flat cell could only be its nearest
+  // entry or a shade of the few colours near its parts), at 24 bits the
+  // colour itself.
   void Near(const Linear& c, const Lab& lab, std::vector<const Candidate*>& out,
-            std::vector<Candidate>& exact) const {
+            std::vector<Candidate>& exact, std::size_t count256) const {
     out.clear();
     if (depth == ColorDepth::k24Bit) {
       exact.push_back(Exact(c));
@@ -188,7 +327,7 @@ struct SymbolChooser::Impl {
       return;
     }
     if (depth == ColorDepth::k256) {
-      out.push_back(Nearest256(EncodedColor(c), lab));
+      Nearest256(c, lab, count256, out);
       return;
     }
     std::array<std::pair<float, const Candidate*>, 3> best;
@@ -225,47 +364,20 @@ struct SymbolChooser::Impl {
     own.clear();
     own.reserve(64);
     // The space: one colour, the background.
-    Near(mean, lab_mean, near_a, own);
+    Near(mean, lab_mean, near_a, own, 3);
     for (const Candidate* q : near_a) {
       const float err = spread + 8 * Distance2(lab_mean, q->lab) + kMeanWeight * Distance2(mean_lab, q->lab);
       if (err < best) best = err, cell = {kSpace, q->color, q->color}, shown_mean = q->linear;
       seen.push_back(q);
     }
-    for (const Partition& part : kPartitions) {
-      if (!(sets & part.set)) continue;
-      Linear fg_linear, bg_linear;
-      Lab fg_lab, bg_lab;
-      int k = 0;
-      for (std::size_t i = 0; i < 8; ++i) {
-        const bool on = (part.mask >> i) & 1;
-        Linear& sum = on ? fg_linear : bg_linear;
-        Lab& lsum = on ? fg_lab : bg_lab;
-        sum.r += px[i].r, sum.g += px[i].g, sum.b += px[i].b;
-        lsum.l += lab[i].l, lsum.a += lab[i].a, lsum.b += lab[i].b;
-        k += on ? 1 : 0;
+    // A cell with no edge tries no partition.
+    if (depth == ColorDepth::k24Bit || spread >= kFlatSpread) {
+      for (const Partition& part : kBlocks) {
+        if (sets & part.set) TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
       }
-      const float nf = static_cast<float>(k), nb = static_cast<float>(8 - k);
-      fg_linear = {fg_linear.r / nf, fg_linear.g / nf, fg_linear.b / nf};
-      bg_linear = {bg_linear.r / nb, bg_linear.g / nb, bg_linear.b / nb};
-      fg_lab = {fg_lab.l / nf, fg_lab.a / nf, fg_lab.b / nf};
-      bg_lab = {bg_lab.l / nb, bg_lab.a / nb, bg_lab.b / nb};
-      float within = 0;
-      for (std::size_t i = 0; i < 8; ++i) within += Distance2(lab[i], ((part.mask >> i) & 1) ? fg_lab : bg_lab);
-      if (within >= best) continue;
-      Near(fg_linear, fg_lab, near_a, own);
-      Near(bg_linear, bg_lab, near_b, own);
-      const float alpha = nf / 8;
-      for (const Candidate* p : near_a) {
-        for (const Candidate* q : near_b) {
-          float err = within + nf * Distance2(fg_lab, p->lab) + nb * Distance2(bg_lab, q->lab);
-          if (err >= best) continue;
-          const Linear shown = Mix(p->linear, q->linear, alpha);
-          err += kMeanWeight * Distance2(mean_lab, MixLab(p, q, alpha, shown));
-          if (err < best) best = err, cell = {part.glyph, p->color, q->color}, shown_mean = shown;
-        }
-        seen.push_back(p);
+      if (sets & kSymbolSextants) {
+        for (const Partition& part : kSextants) TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
       }
-      for (const Candidate* q : near_b) seen.push_back(q);
     }
     if ((sets & kSymbolShades) && depth != ColorDepth::k24Bit) Shades(lab_mean, mean_lab, spread, best, cell, shown_mean);
     // A glyph in one colour on the same is a space.
@@ -273,53 +385,104 @@ struct SymbolChooser::Impl {
     seen.clear();
   }
 
+  // A partition's foreground is its pixels' mean weighted by their ink, its
+  // background the same by the rest; its error is each pixel's distance to
+  // the two weighted by the same shares, so a pixel that a sextant's third
+  // covers in part counts on both sides.
+  void TryPartition(const Partition& part, const std::array<Linear, 8>& px,
+                    const std::array<Lab, 8>& lab, const Lab& mean_lab, float& best,
+                    SymbolCell& cell, Linear& shown_mean) {
+    Linear fg_linear, bg_linear;
+    Lab fg_lab, bg_lab;
+    float nf = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const float on = part.ink[i], off = 1 - on;
+      fg_linear.r += on * px[i].r, fg_linear.g += on * px[i].g, fg_linear.b += on * px[i].b;
+      bg_linear.r += off * px[i].r, bg_linear.g += off * px[i].g, bg_linear.b += off * px[i].b;
+      fg_lab.l += on * lab[i].l, fg_lab.a += on * lab[i].a, fg_lab.b += on * lab[i].b;
+      bg_lab.l += off * lab[i].l, bg_lab.a += off * lab[i].a, bg_lab.b += off * lab[i].b;
+      nf += on;
+    }
+    const float nb = 8 - nf;
+    fg_linear = {fg_linear.r / nf, fg_linear.g / nf, fg_linear.b / nf};
+    bg_linear = {bg_linear.r / nb, bg_linear.g / nb, bg_linear.b / nb};
+    fg_lab = {fg_lab.l / nf, fg_lab.a / nf, fg_lab.b / nf};
+    bg_lab = {bg_lab.l / nb, bg_lab.a / nb, bg_lab.b / nb};
+    float within = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      within += part.ink[i] * Distance2(lab[i], fg_lab) + (1 - part.ink[i]) * Distance2(lab[i], bg_lab);
+    }
+    if (within >= best) return;
+    // Two for each part at 256 colours: three took 7% more of the time for
+    // 0.003 more legibility.
+    Near(fg_linear, fg_lab, near_a, own, 2);
+    Near(bg_linear, bg_lab, near_b, own, 2);
+    for (const Candidate* p : near_a) {
+      for (const Candidate* q : near_b) {
+        float err = within + nf * Distance2(fg_lab, p->lab) + nb * Distance2(bg_lab, q->lab);
+        if (err >= best) continue;
+        const Linear shown = Mix(p->linear, q->linear, part.share);
+        err += kMeanWeight * Distance2(mean_lab, MixLab(p, q, part.share, shown));
+        if (err < best) best = err, cell = {part.glyph, p->color, q->color}, shown_mean = shown;
+      }
+      seen.push_back(p);
+    }
+    for (const Candidate* q : near_b) seen.push_back(q);
+  }
+
   // A shade shows one flat mix of two colours: at 16 colours of any two,
   // looked up in the table; at 256 of two of the colours found near the
   // cell's parts.
   void Shades(const Lab& lab_mean, const Lab& mean_lab, float spread, float& best, SymbolCell& cell,
               Linear& shown_mean) {
-    const auto consider = [&](const Candidate& p, const Candidate& q, const Shade& shade, const Lab& mix) {
-      const float err = spread + 8 * Distance2(lab_mean, mix) + kMeanWeight * Distance2(mean_lab, mix);
-      if (err < best) {
-        best = err, cell = {shade.glyph, p.color, q.color};
-        shown_mean = Mix(p.linear, q.linear, shade.alpha);
-      }
+    const auto consider = [&](const Candidate& p, const Candidate& q, std::size_t shade,
+                              const ShadeMix& mix) {
+      const float pattern =
+          ink[shade] * Distance2(lab_mean, p.lab) + (1 - ink[shade]) * Distance2(lab_mean, q.lab);
+      const float err = spread + 8 * Distance2(lab_mean, mix.lab) +
+                        kMeanWeight * Distance2(mean_lab, mix.lab) + kShadeTexture * 8 * pattern;
+      if (err < best) best = err, cell = {kShades[shade], p.color, q.color}, shown_mean = mix.linear;
     };
     if (depth == ColorDepth::k16) {
       // 8 |lab_mean - mix|^2 + w |mean_lab - mix|^2 is least where the mix
-      // is nearest their weighted mean: one search of the table for it.
+      // is nearest their weighted mean: one search of the table for it,
+      // each mix's distance with its pattern's cost added (in the same
+      // units: divided by 8 + w).
       const float total = 8 + kMeanWeight;
       const Lab target{(8 * lab_mean.l + kMeanWeight * mean_lab.l) / total,
                        (8 * lab_mean.a + kMeanWeight * mean_lab.a) / total,
                        (8 * lab_mean.b + kMeanWeight * mean_lab.b) / total};
       // Outwards from the target's lightness, until the lightness alone is
-      // farther than the nearest mix found.
+      // farther than the nearest mix found (the pattern's cost only adds).
       const std::size_t count = sorted_l.size();
       const auto start = static_cast<std::size_t>(
           std::lower_bound(sorted_l.begin(), sorted_l.end(), target.l) - sorted_l.begin());
-      std::size_t nearest = by_lightness[std::min(start, count - 1)];
-      float least = Distance2(target, shade_table[nearest]);
+      const TableMix* nearest = nullptr;
+      float least = std::numeric_limits<float>::max();
+      std::array<float, 16> far{};
+      for (std::size_t k = 0; k < entries.size(); ++k) {
+        far[k] = kShadeTexture * 8 / total * Distance2(lab_mean, entries[k].lab);
+      }
+      const auto try_mix = [&](const TableMix& m) {
+        const float d = Distance2(target, m.mix.lab) + ink[m.shade] * far[m.p] +
+                        (1 - ink[m.shade]) * far[m.q];
+        // A tie (a colour's mixes with itself, one in each shade) goes to
+        // the table's first.
+        if (d < least || (d == least && nearest && m.index < nearest->index)) least = d, nearest = &m;
+      };
       for (std::size_t up = start; up < count; ++up) {
         const float dl = sorted_l[up] - target.l;
         if (dl * dl >= least) break;
-        const std::size_t i = by_lightness[up];
-        const float d = Distance2(target, shade_table[i]);
-        // A tie (a light shade of p on q mixes as a dark shade of q on p)
-        // goes to the table's first: the lightest shade.
-        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
+        try_mix(shade_table[up]);
       }
       for (std::size_t down = start; down-- > 0;) {
         const float dl = target.l - sorted_l[down];
         if (dl * dl >= least) break;
-        const std::size_t i = by_lightness[down];
-        const float d = Distance2(target, shade_table[i]);
-        // A tie (a light shade of p on q mixes as a dark shade of q on p)
-        // goes to the table's first: the lightest shade.
-        if (d < least || (d == least && i < nearest)) least = d, nearest = i;
+        try_mix(shade_table[down]);
       }
-      const std::size_t n = entries.size();
-      const std::size_t q = nearest % n, p = nearest / n % n, shade = nearest / (n * n);
-      if (p != q) consider(entries[p], entries[q], kShades[shade], shade_table[nearest]);
+      if (nearest && nearest->p != nearest->q) {
+        consider(entries[nearest->p], entries[nearest->q], nearest->shade, nearest->mix);
+      }
       return;
     }
     // The colours near the cell's mean and its halves come first; five of
@@ -333,17 +496,21 @@ struct SymbolChooser::Impl {
     }
     seen.resize(distinct);
     for (const Candidate* p : seen) {
+      const float dp = Distance2(lab_mean, p->lab);
       for (const Candidate* q : seen) {
         if (p == q) continue;
-        for (std::size_t s = 0; s < 3; ++s) {
-          // Each pair's mixes worked out once, the first time they are wanted:
-          // a photograph comes back to the same few colours.
-          const std::size_t key = (s * 256 + p->color.index) * 256 + q->color.index;
-          if (!mixed[key]) {
-            mixes[key] = LabOf(Mix(p->linear, q->linear, kShades[s].alpha));
-            mixed[key] = 1;
-          }
-          consider(*p, *q, kShades[s], mixes[key]);
+        // The pattern's cost alone, at the least of the shades, rules out a
+        // pair of two far colours before its mixes are looked up.
+        const float dq = Distance2(lab_mean, q->lab);
+        float pattern = std::numeric_limits<float>::max();
+        for (float share : ink) pattern = std::min(pattern, share * dp + (1 - share) * dq);
+        if (spread + kShadeTexture * 8 * pattern >= best) continue;
+        for (std::size_t s = 0; s < kShadeCount; ++s) {
+          // Each pair's mixes worked out once, the first time they are wanted
+          // (a photograph comes back to the same few colours), its three
+          // shades side by side.
+          const std::size_t key = (std::size_t{p->color.index} * 256 + q->color.index) * kShadeCount + s;
+          consider(*p, *q, s, mixes.Get(key, [&] { return MixOfShade(s, *p, *q); }));
         }
       }
     }
@@ -392,13 +559,23 @@ struct SymbolChooser::Impl {
   std::int32_t width;
   std::int32_t cells;
   Palette palette;
+  LazyTable<ShadeMix> mixes;  // at 256 colours, the shades' mixes of each pair
+  LazyTable<Lab> part_mixes;  // at 256 colours, each pair's mixes of 1/4 and 1/2
   std::vector<Candidate> entries;
   std::array<const Candidate*, 256> by_index{};  // the entries by palette index
-  std::vector<Lab> shade_table;
-  std::vector<Lab> mixes;             // at 256 colours, the shades' mixes of each pair
-  std::vector<std::uint8_t> mixed;     // which of them are worked out
-  std::vector<std::uint32_t> by_lightness;  // the table's mixes of two colours, lightest last
-  std::vector<float> sorted_l;              // their lightness, in that order
+  std::array<float, 6> level_linear{};  // at 256 colours, the cube's levels in linear light
+  std::array<float, 24> grey_l{};       // and its greys' lightness, darkest first
+  std::array<float, kShadeCount> ink{InkOfShade(0), InkOfShade(1), InkOfShade(2)};
+  // At 16 colours, each shade's mix of each pair (of entries[p] on
+  // entries[q]), lightest first, and their lightness in that order.
+  struct TableMix {
+    ShadeMix mix;
+    std::uint16_t index;  // in the order made: shade, p, q
+    std::uint8_t shade, p, q;
+  };
+  std::vector<TableMix> shade_table;
+  std::vector<Lab> part_table;       // at 16 colours, each pair's exact mixes of 1/4 and 1/2
+  std::vector<float> sorted_l;
   std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
   std::vector<const Candidate*> near_a, near_b, seen;
   std::vector<Candidate> own;  // exact colours of this cell

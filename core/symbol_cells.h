@@ -29,8 +29,8 @@ struct SymbolCell {
 // Chooses cells for one line of blocks: `pixels` holds 4 rows of `width`
 // pixels each (row after row), and `cells` gets (width + 1) / 2 cells.
 // Keeps the error that it diffuses from line to line (at 16 and 256
-// colours half of each cell's remaining mean colour goes to the cells right
-// and below), so one chooser makes one picture's lines in order.
+// colours a share of each cell's remaining mean colour goes to the cells
+// right and below), so one chooser makes one picture's lines in order.
 class SymbolChooser {
  public:
   SymbolChooser(ColorDepth depth, SymbolSets sets, std::int32_t width);

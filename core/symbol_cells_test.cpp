@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/picture_writer.h"
+#include "core/shade_light.h"
 #include "core/srgb.h"
 #include "testing/memory_raster.h"
 
@@ -27,14 +28,23 @@ SymbolCell Choose(const std::array<RgbColor, 8>& pixels, ColorDepth depth,
   return cell;
 }
 
+std::array<RgbColor, 8> Flat(RgbColor c) { return {c, c, c, c, c, c, c, c}; }
+
 TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
   const RgbColor grey1{40, 40, 40}, grey2{80, 80, 80}, grey3{160, 160, 160}, grey4{220, 220, 220};
+  // Colours of the 256-colour cube (levels 0, 95, 135, 175, 215, 255).
+  const RgbColor teal{0, 135, 135}, sand{215, 175, 95};
   struct Case {
     const char* what;
     std::array<RgbColor, 8> pixels;
     std::string_view glyph;
     RgbColor fg, bg;  // the background alone for a space
+    ColorDepth depth = ColorDepth::k24Bit;
+    SymbolSets sets = kSymbolDefaultSets;
   };
+  // The sextant of the upper third (U+1FB02): row 0 and a third of row 1.
+  constexpr std::string_view kUpperThird = "\xF0\x9F\xAC\x82";
+  const auto with_sextants = static_cast<SymbolSets>(kSymbolDefaultSets | kSymbolSextants);
   const Case cases[] = {
       {"a flat cell: a space on its colour",
        {grey3, grey3, grey3, grey3, grey3, grey3, grey3, grey3}, " ", grey3, grey3},
@@ -46,10 +56,19 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
       // A gradient from the top down: each half its rows' mean in linear light.
       {"a gradient", {grey1, grey1, grey2, grey2, grey3, grey3, grey4, grey4}, kUpper,
        RgbColor{64, 64, 64}, RgbColor{193, 193, 193}},
+      {"a flat cell at 256 colours", Flat(teal), " ", teal, teal, ColorDepth::k256},
+      {"an edge at 256 colours", {teal, sand, teal, sand, teal, sand, teal, sand}, kLeft, teal,
+       sand, ColorDepth::k256},
+      // The top row alone lit: the upper third covers it and a third of the
+      // row below, so its colour is 3/4 of white's light (encoded 225).
+      {"a top row, with the sextants", {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpperThird, RgbColor{225, 225, 225}, kBlack, ColorDepth::k24Bit, with_sextants},
+      {"a top row, without them", {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpper, RgbColor{188, 188, 188}, kBlack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const SymbolCell cell = Choose(c.pixels, ColorDepth::k24Bit);
+    const SymbolCell cell = Choose(c.pixels, c.depth, c.sets);
     EXPECT_EQ(cell.glyph, c.glyph);
     if (c.glyph != " ") {
       EXPECT_EQ(cell.fg.rgb, c.fg);
@@ -58,19 +77,54 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
   }
 }
 
+// The flat colour that shade `shade` of `ink` on `paper` shows as the font
+// draws it.
+RgbColor ShownBy(int shade, RgbColor ink, RgbColor paper) {
+  const ShadeLight light = LightOfShade(shade, ink, paper);
+  const auto encoded = [](float linear) {
+    return static_cast<std::uint8_t>(EncodeSrgb(linear) * 255 + 0.5);
+  };
+  return {encoded(light.red), encoded(light.green), encoded(light.blue)};
+}
+
 TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
-  // The colour halfway, in linear light, between bright red and bright blue,
-  // which 16 colours do not have: the medium shade of the two shows it.
-  const RgbColor between{196, 65, 188};
-  const std::array<RgbColor, 8> flat{between, between, between, between,
-                                     between, between, between, between};
-  const SymbolCell cell = Choose(flat, ColorDepth::k16);
-  EXPECT_EQ(cell.glyph, kMedium);
-  EXPECT_EQ((std::set<int>{cell.fg.index, cell.bg.index}), (std::set<int>{9, 12}));
-  // Without the shades, one colour of the palette: a space.
-  const SymbolCell no_shades =
-      Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
-  EXPECT_EQ(no_shades.glyph, " ");
+  // The colour that a shade of two of the 16 shows as the font draws it
+  // (not its named 1/4, 1/2 or 3/4), which 16 colours do not have: that
+  // shade of the two shows it.
+  struct Case {
+    int shade;
+    RgbColor ink, paper;
+    int ink_index, paper_index;
+  };
+  const Case cases[] = {
+      {1, {255, 0, 0}, {205, 0, 0}, 9, 1},        // medium, bright red on red
+      {0, {205, 0, 0}, {0, 0, 0}, 1, 0},          // light, red on black
+      {2, {229, 229, 229}, {127, 127, 127}, 7, 8},  // dark, light grey on grey
+  };
+  const std::string_view shades[] = {"\xE2\x96\x91", kMedium, "\xE2\x96\x93"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ink_index);
+    const std::array<RgbColor, 8> flat = Flat(ShownBy(c.shade, c.ink, c.paper));
+    const SymbolCell cell = Choose(flat, ColorDepth::k16);
+    EXPECT_EQ(cell.glyph, shades[c.shade]);
+    EXPECT_EQ(cell.fg.index, c.ink_index);
+    EXPECT_EQ(cell.bg.index, c.paper_index);
+    // Without the shades, no shade.
+    const SymbolCell no_shades =
+        Choose(flat, ColorDepth::k16, static_cast<SymbolSets>(kSymbolHalves | kSymbolQuadrants));
+    for (const std::string_view shade : shades) EXPECT_NE(no_shades.glyph, shade);
+  }
+}
+
+TEST(SymbolChooser, AGreyIsShadedFromTheGreysNearItNotFromBlackAndWhite) {
+  // Black and white mix into every grey between them, but their dots
+  // show; the palette's greys (8, 127 and 7, 229) mix them calmly.
+  for (int v = 60; v <= 245; v += 5) {
+    SCOPED_TRACE(v);
+    const auto grey = static_cast<std::uint8_t>(v);
+    const SymbolCell cell = Choose(Flat({grey, grey, grey}), ColorDepth::k16);
+    EXPECT_NE((std::set<int>{cell.fg.index, cell.bg.index}), (std::set<int>{0, 15}));
+  }
 }
 
 TEST(SymbolChooser, OnlyTheGlyphsOfTheSetsAsked) {
@@ -79,6 +133,11 @@ TEST(SymbolChooser, OnlyTheGlyphsOfTheSetsAsked) {
   EXPECT_EQ(Choose(corner, ColorDepth::k24Bit, kSymbolQuadrants).glyph, kUpperLeft);
   const std::string_view halves = Choose(corner, ColorDepth::k24Bit, kSymbolHalves).glyph;
   EXPECT_TRUE(halves == kUpper || halves == kLeft || halves == " ") << halves;
+  // The sextants alone: the upper and middle left thirds (pattern 5,
+  // U+1FB04) draw most of the corner, at every depth.
+  for (const ColorDepth depth : {ColorDepth::k16, ColorDepth::k256, ColorDepth::k24Bit}) {
+    EXPECT_EQ(Choose(corner, depth, kSymbolSextants).glyph, "\xF0\x9F\xAC\x84");
+  }
 }
 
 TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
@@ -91,19 +150,23 @@ TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
   SymbolChooser chooser(ColorDepth::k16, kSymbolDefaultSets, width);
   std::vector<SymbolCell> cells(static_cast<std::size_t>(width / 2));
   chooser.Line(pixels.data(), cells.data());
-  const auto share_of_ink = [](std::string_view glyph) {
-    if (glyph == "\xE2\x96\x91") return 0.25;
-    if (glyph == kMedium || glyph == kUpper || glyph == kLeft || glyph == "\xE2\x96\x9A") return 0.5;
-    if (glyph == "\xE2\x96\x93") return 0.75;
-    if (glyph == " ") return 0.0;
-    return 0.25;  // a quadrant
+  // The light of a cell: a shade's as the font draws it, else its ink's
+  // share of the two colours.
+  const auto light_of = [](const SymbolCell& cell) {
+    const std::string_view shades[] = {"\xE2\x96\x91", kMedium, "\xE2\x96\x93"};
+    for (int shade = 0; shade < 3; ++shade) {
+      if (cell.glyph == shades[shade]) {
+        return static_cast<double>(LightOfShade(shade, cell.fg.rgb, cell.bg.rgb).green);
+      }
+    }
+    double ink = 0.25;  // a quadrant
+    if (cell.glyph == kUpper || cell.glyph == kLeft || cell.glyph == "\xE2\x96\x9A") ink = 0.5;
+    if (cell.glyph == " ") ink = 0;
+    return ink * DecodeSrgb(cell.fg.rgb.green / 255.0) +
+           (1 - ink) * DecodeSrgb(cell.bg.rgb.green / 255.0);
   };
   double light = 0;
-  for (const SymbolCell& cell : cells) {
-    const double ink = share_of_ink(cell.glyph);
-    light += ink * DecodeSrgb(cell.fg.rgb.green / 255.0) +
-             (1 - ink) * DecodeSrgb(cell.bg.rgb.green / 255.0);
-  }
+  for (const SymbolCell& cell : cells) light += light_of(cell);
   light /= static_cast<double>(cells.size());
   const double wanted = DecodeSrgb(60 / 255.0);
   EXPECT_NEAR(light, wanted, 0.25 * wanted);  // black, the nearest, is all of it off

@@ -19,11 +19,18 @@ texture) is taken; where none is that close (the font has a gap between about
 0.7 and 0.4 of the densest coverage) the nearest in coverage is taken, so a
 glyph may stand on two steps. The last step is the space.
 
+The shades U+2591-2593 are drawn the same way, for the symbols colour mode:
+the font draws them as dot patterns, not as flat fills of 1/4, 1/2 and 3/4,
+and a terminal blends each pixel's ink over the background in encoded sRGB,
+so the light that a shade of two colours shows is worked out pixel by pixel
+from its ink.
+
 Writes docs/glyph-coverage.tsv (every glyph: code, character, coverage,
-texture), core/measured_ramp.h (the ramp) and core/glyph_shapes.h (each
+texture), core/measured_ramp.h (the ramp), core/glyph_shapes.h (each
 glyph's ink on a grid of 2 x 4 blocks, for --shape: its coverage, and the
-light it takes away from white paper or gives on a black terminal). With --check it writes nothing
-and exits 1 when either checked-in file differs from what it would write.
+light it takes away from white paper or gives on a black terminal) and
+core/shade_ink.h (the shades' ink, pixel by pixel). With --check it writes
+nothing and exits 1 when any checked-in file differs from what it would write.
 """
 import os
 import sys
@@ -38,6 +45,8 @@ STEPS = 16
 TABLE = os.path.join(ROOT, "docs", "glyph-coverage.tsv")
 HEADER = os.path.join(ROOT, "core", "measured_ramp.h")
 SHAPES = os.path.join(ROOT, "core", "glyph_shapes.h")
+SHADE_INK = os.path.join(ROOT, "core", "shade_ink.h")
+SHADES = "\u2591\u2592\u2593"
 
 
 def texture(mask):
@@ -163,10 +172,47 @@ inline constexpr std::array<float, 8> kGlyphLightOnDark[95] = {{
 """
 
 
+def shade_ink_text():
+    blocks, means = [], []
+    for ch in SHADES:
+        # The font's mask is 8-bit ink (PIL's), so each value is a whole 0-255.
+        levels = np.rint(L.glyph_mask(ch).astype(np.float64) * 255).astype(int)
+        means.append(f"U+{ord(ch):04X} {levels.mean() / 255:.3f}")
+        rows = "\n".join("        {" + ", ".join(f"{v:3d}" for v in row) + "},"
+                         for row in levels)
+        blocks.append(f"    {{  // U+{ord(ch):04X}\n{rows}\n    }},")
+    body = "\n".join(blocks)
+    return f"""// The ink of the shades U+2591-2593 as DejaVu Sans Mono draws them, pixel
+// by pixel: each glyph at 13 px in an 8 x 16 px cell, as the legibility
+// measure draws it, 0 (none) to 255 (full), row by row. The font draws dot
+// patterns whose mean ink is not the 1/4, 1/2 and 3/4 that the shades are
+// named for: {", ".join(means)}. A terminal blends each
+// pixel's ink over the background in encoded sRGB, so a shade's light is
+// the mean of its pixels' light, not its mean ink's share of the two
+// colours. Made by scripts/measure_glyphs.py; do not edit by hand: run the
+// script.
+#pragma once
+
+#include <cstdint>
+
+namespace tessark {{
+
+inline constexpr int kShadeInkWidth = 8;
+inline constexpr int kShadeInkHeight = 16;
+
+// kShadeInk[s][row][column] for the light (0), medium (1) and dark (2) shade.
+inline constexpr std::uint8_t kShadeInk[3][kShadeInkHeight][kShadeInkWidth] = {{
+{body}
+}};
+
+}}  // namespace tessark
+"""
+
+
 def main():
     glyphs = measure()
     made = {TABLE: table_text(glyphs), HEADER: header_text(ramp(glyphs), glyphs),
-            SHAPES: shapes_text()}
+            SHAPES: shapes_text(), SHADE_INK: shade_ink_text()}
     if "--check" in sys.argv[1:]:
         stale = [p for p, text in made.items()
                  if not os.path.exists(p) or open(p, encoding="utf-8").read() != text]

@@ -6,9 +6,9 @@
 Reads UTF-8 text with ANSI colour codes (SGR: reset, 30-37, 90-97, 40-47,
 100-107, 39, 49, 38/48;5;N and 38/48;2;R;G;B) and draws each character in a
 cell of DejaVu Sans Mono, backgrounds as filled cells and the half blocks
-U+2580 / U+2584, the quadrants and the side halves as exact fills, so that
-lines join without the gaps a
-font's own line spacing leaves. Light paper and dark ink by default (the
+U+2580 / U+2584, the quadrants, the side halves and the sextants
+U+1FB00-1FB3B as exact fills, so that lines join without the gaps a font's
+own line spacing leaves. Light paper and dark ink by default (the
 ramp's dark characters are dark); --dark for a dark terminal.
 """
 import argparse
@@ -138,6 +138,20 @@ def main():
                 draw.rectangle((left, half, left + cell_w - 1, top + cell_h - 1), fill=color)
             elif ch == "\u2588":
                 draw.rectangle(box, fill=color)
+            elif 0x1FB00 <= ord(ch) <= 0x1FB3B:
+                # Sextants as exact fills of thirds of the cell, as terminals
+                # that have them draw them (no installed font does).
+                # The patterns 1-62 of six bits, less the side halves (21, 42).
+                pattern = ord(ch) - 0x1FB00 + 1
+                pattern += pattern >= 21
+                pattern += pattern >= 42
+                mid_x = left + cell_w // 2
+                rows = [top + round(cell_h * k / 3) for k in range(4)]
+                for bit in range(6):
+                    if pattern >> bit & 1:
+                        r, c = bit // 2, bit % 2
+                        x0, x1 = (left, mid_x - 1) if c == 0 else (mid_x, left + cell_w - 1)
+                        draw.rectangle((x0, rows[r], x1, rows[r + 1] - 1), fill=color)
             elif ch != " ":
                 draw.text((left + cell_w / 2, top + cell_h / 2), ch, font=font, fill=color,
                           anchor="mm")
