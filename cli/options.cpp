@@ -311,8 +311,8 @@ void DeclareCommandLine(CLI::App& app, Options& o, Declared& d) {
           ->check(CLI::IsMember(kColorModes));
   d.symbols_option =
       app.add_option("--symbols", d.symbols,
-                     "The glyphs of --color-mode=symbols, besides the space: halves, quadrants "
-                     "and shades, comma-separated (default all three)")
+                     "The glyphs of --color-mode=symbols, besides the space: halves, quadrants, "
+                     "shades and sextants, comma-separated (default halves,quadrants,shades)")
           ->type_name("SETS");
   d.depth_option =
       app.add_option("--colors,--colours", d.color_depth,
