@@ -108,16 +108,18 @@ for colors in 16 256; do
   side_by_side "$work/cat-$colors.png" "$work/cat-blocks-$colors.png" \
     "$work/cat-symbols-$colors.png" "$work/cat-chafa-$colors.png"
 done
-# The same on a light terminal (dark ink on white), told so with
-# --background=light: what shows through is the terminal's own paper.
-for colors in 16 256; do
-  render "cat-light-blocks-$colors" "light: --color-mode=blocks --colors=$colors --dither" -- \
-    "$tessark" --background=light --color-mode=blocks --colors="$colors" --dither "${cat80[@]}"
-  render "cat-light-symbols-$colors" "light: --color-mode=symbols --colors=$colors" -- \
-    "$tessark" --background=light --color-mode=symbols --colors="$colors" "${cat80[@]}"
-done
-side_by_side "$work/cat-light.png" "$work/cat-light-blocks-16.png" \
-  "$work/cat-light-symbols-16.png" "$work/cat-light-symbols-256.png"
+# Coloured characters, whose ink and paper follow the terminal's background,
+# drawn for a light terminal and for a dark one, each shown on its own; and
+# the symbols on a light terminal (their cells set both colours, so they
+# look the same on either).
+render cat-chars-light "--background=light --color-mode=chars --colors=256" -- \
+  "$tessark" --background=light --color-mode=chars --colors=256 "${cat80[@]}"
+render cat-chars-dark "--background=dark --color-mode=chars --colors=256" --dark -- \
+  "$tessark" --background=dark --color-mode=chars --colors=256 "${cat80[@]}"
+render cat-light-symbols "--background=light --color-mode=symbols --colors=16" -- \
+  "$tessark" --background=light --color-mode=symbols --colors=16 "${cat80[@]}"
+side_by_side "$work/cat-light.png" "$work/cat-chars-light.png" "$work/cat-chars-dark.png" \
+  "$work/cat-light-symbols.png"
 convert "$work/cat-16.png" "$work/cat-256.png" "$work/cat-light.png" -background white -append \
   -strip docs/look-symbols.png
 echo "look-shots: docs/look-*.png"
