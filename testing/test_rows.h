@@ -40,9 +40,9 @@ enum class Layout { kPixels, kBgrTopDown, kBgrBottomUp, kStoredRgb };
 // The rows of a raster, as colours by ReadRow (one thread at a time) and,
 // but in Layout::kPixels, as stored rows padded to 4 bytes, which any thread
 // may read; reading row `fail_at`, alone or among stored rows, throws
-// std::runtime_error "unreadable row". Row `refuse_at` reads, but its colours are refused
-// (std::runtime_error "row N refused", by ReadRow and ConvertRow), as a BMP
-// pixel of an unfit palette entry is. Stored rows above row `slow_above`
+// std::runtime_error "unreadable row". Row `refuse_at` reads, but its
+// colours are refused (std::runtime_error "row N refused", by ReadRow and
+// ConvertRow), as a BMP pixel of an unfit palette entry is. Stored rows above row `slow_above`
 // take a few milliseconds to read, so that the bands below them are made
 // first. `reads` counts the calls of either kind.
 class TestRows final : public RowSource, private StoredRows {
