@@ -495,6 +495,64 @@ std::vector<std::string> SortedLines(const std::string& text) {
   return lines;
 }
 
+// A picture whose row is refused part-way down (a pixel of a palette entry
+// that lies inside the pixel data) leaves on standard output what one
+// thread leaves, on every run, in the looks made in bands on several
+// threads: every line above the row (the colour reset after ANSI lines),
+// then the error naming the file and the cause, and status 1. The picture
+// is four bands of 512 rows; the refused row lies inside the third.
+TEST_F(ToolTest, ARowRefusedPartWayLeavesEveryLineAboveIt) {
+  constexpr std::int32_t kRefused = 1300;
+  const auto picture = [](bool refused) {
+    BmpRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 2048;
+    recipe.bits_per_pixel = 8;
+    recipe.palette = {{20, 40, 60}, {240, 200, 160}};
+    recipe.colors_used = 0;  // all 256 listed, of which 2 lie before the pixels
+    recipe.pixel_data = PackPixels(64, 2048, 8, [refused](std::int32_t x, std::int32_t y) {
+      return refused && y == kRefused && x == 33 ? 7u
+                                                 : static_cast<std::uint32_t>((x / 3 + y / 5) % 2);
+    });
+    return WriteBmp(recipe);
+  };
+  const struct {
+    std::vector<std::string> look;
+    std::int32_t rows_per_line;
+  } cases[] = {
+      {{"--color"}, 1},
+      {{"--color", "--color-mode=blocks"}, 2},
+      {{"--color", "--color-mode=cells", "--colors=256"}, 1},
+      {{"--html"}, 1},
+      {{"--html", "--color"}, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-o", "-"};
+    args.insert(args.end(), c.look.begin(), c.look.end());
+    args.push_back("pic.bmp");
+    SCOPED_TRACE(testing::PrintToString(args));
+    WriteAll(dir_ / "pic.bmp", picture(false));
+    const ToolRun whole = RunTool(dir_, args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const bool html = c.look[0] == "--html";
+    std::size_t above = html ? whole.out.find("<pre>\r\n") + 7 : 0;
+    for (std::int32_t line = 0; line < kRefused / c.rows_per_line; ++line) {
+      above = whole.out.find('\n', above) + 1;
+    }
+    const std::string expected = whole.out.substr(0, above) + (html ? "" : "\x1b[0m");
+    WriteAll(dir_ / "pic.bmp", picture(true));
+    for (int run = 0; run < 3; ++run) {
+      const ToolRun refused = RunTool(dir_, args);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.err,
+                "tessark: pic.bmp: row 1300 uses palette entry 7, which lies inside the pixel data "
+                "(the palette has room for 2)\n");
+      EXPECT_TRUE(refused.out == expected)
+          << refused.out.size() << " bytes, " << expected.size() << " expected";
+    }
+  }
+}
+
 #ifdef _WIN32
 TEST_F(ToolTest, OtherFormatsAreRefusedByName) {
   // Named apart: pic.png and pic.jpg would both claim pic.txt.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/band_reader.h"
+#include "core/cell_writer.h"
 #include "core/html.h"
 #include "core/work_queue.h"
 
@@ -23,21 +26,37 @@ class BandRows final : public RowSource {
 
   std::int32_t width() const override { return width_; }
   std::int32_t height() const override { return height_; }
-  void ReadRow(std::int32_t y, RgbColor* out) override { reader_.Convert(y, out); }
+  void ReadRow(std::int32_t y, RgbColor* out) override {
+    if (row_by_row_) reader_.Read(y, 1);
+    reader_.Convert(y, out);
+  }
 
+  // Reads the band's rows at once; where they cannot all be read, each is
+  // read when asked for instead, so that the lines above the unreadable row
+  // are made as one writer makes them before that row fails.
   void Load(std::int32_t first, std::int32_t count) {
-    if (width_ > 0) reader_.Read(first, count);
+    if (width_ <= 0) return;
+    try {
+      reader_.Read(first, count);
+    } catch (...) {
+      row_by_row_ = true;
+    }
   }
 
  private:
   std::int32_t width_;
   std::int32_t height_;
   BandReader& reader_;
+  bool row_by_row_ = false;
 };
 
 // The bands, handed out in turn by the work queue and put out in order. A
 // band taken is made only once fewer bands than the ring has slots wait
-// for the writer.
+// for the writer. A band whose rows fail keeps the lines made above the
+// failing row and the failure, which the writer puts out and throws when
+// it comes to that band, after every band above it, as one writer would:
+// the failure is not the queue's, which would stop the makers of the bands
+// above it. Bands below the earliest that failed are not made.
 class Bands {
  public:
   Bands(RowSource& rows, const PictureStyle& style, const BandedOptions& options)
@@ -68,57 +87,58 @@ class Bands {
   void Make(std::int32_t band, BandReader& reader, const WorkQueue& queue) {
     {
       std::unique_lock<std::mutex> lock(lock_);
-      changed_.wait(lock, [&] { return queue.failed() || band < written_ + Ahead(); });
-      if (queue.failed()) return;
+      changed_.wait(lock, [&] { return Skips(band, queue) || band < written_ + Ahead(); });
+      if (Skips(band, queue)) return;
     }
-    std::string text = Text(band, reader);
+    const std::int32_t first = band * band_rows_;
+    const std::int32_t last = RowsUpTo(band);
+    StringSink text;
+    std::exception_ptr failure;
+    try {
+      BandRows band_rows(rows_.width(), rows_.height(), reader);
+      band_rows.Load(first, last - first);
+      OutputBuffer out(text, kBandBufferBytes);
+      try {
+        WritePictureLines(band_rows, style_, first, last, out);
+      } catch (...) {
+        out.Flush();  // the lines above the failing row
+        throw;
+      }
+      out.Flush();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     {
       const std::lock_guard<std::mutex> lock(lock_);
       Slot& slot = slots_[static_cast<std::size_t>(band) % slots_.size()];
-      slot.text = std::move(text);
+      slot.text = std::move(text.text);
+      slot.failure = failure;
       slot.band = band;
+      if (failure) failed_band_ = std::min(failed_band_, band);
     }
     changed_.notify_all();
   }
 
-  // The text of band `band`, read through `reader`.
-  std::string Text(std::int32_t band, BandReader& reader) const {
-    const std::int32_t first = band * band_rows_;
-    const std::int32_t last = RowsUpTo(band);
-    BandRows band_rows(rows_.width(), rows_.height(), reader);
-    band_rows.Load(first, last - first);
-    StringSink text;
-    OutputBuffer out(text, kBandBufferBytes);
-    WritePictureLines(band_rows, style_, first, last, out);
-    out.Flush();
-    return std::move(text.text);
-  }
-
-  // Makes and puts out band after band on the calling thread alone: each
-  // band whole before any of it goes out, as when the bands are made on
-  // threads of their own.
-  void MakeAndWrite(OutputBuffer& out, const BandedOptions& options, BandReader& reader) const {
-    for (std::int32_t band = 0; band < bands_; ++band) {
-      out.Append(Text(band, reader));
-      if (options.progress) options.progress(RowsUpTo(band));
-    }
-  }
-
   // Puts band after band out, in order, on the calling thread; stops at the
-  // first failure, its own or a maker's.
+  // first failure: its own, or, once its lines are out, a band's, which it
+  // throws.
   void Write(OutputBuffer& out, const BandedOptions& options, const WorkQueue& queue) {
     std::string text;
     for (std::int32_t band = 0; band < bands_; ++band) {
+      std::exception_ptr failure;
       {
         std::unique_lock<std::mutex> lock(lock_);
         Slot& slot = slots_[static_cast<std::size_t>(band) % slots_.size()];
         changed_.wait(lock, [&] { return queue.failed() || slot.band == band; });
         if (queue.failed()) return;
         text.swap(slot.text);
+        failure = slot.failure;
+        slot.failure = nullptr;
         slot.band = -1;
       }
       out.Append(text);
       text.clear();
+      if (failure) std::rethrow_exception(failure);
       {
         const std::lock_guard<std::mutex> lock(lock_);
         written_ = band + 1;
@@ -141,9 +161,16 @@ class Bands {
   struct Slot {
     std::int32_t band = -1;  // whose text it holds; -1 when free
     std::string text;
+    std::exception_ptr failure;  // where the band's rows failed after `text`
   };
 
   std::int32_t Ahead() const { return static_cast<std::int32_t>(slots_.size()); }
+
+  // Whether band `band` is not to be made: the writer has stopped, or an
+  // earlier band failed, where the text ends. Under lock_.
+  bool Skips(std::int32_t band, const WorkQueue& queue) const {
+    return queue.failed() || band > failed_band_;
+  }
 
   RowSource& rows_;
   const PictureStyle& style_;
@@ -154,7 +181,8 @@ class Bands {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;
-  std::int32_t written_ = 0;  // bands put out so far
+  std::int32_t written_ = 0;              // bands put out so far
+  std::int32_t failed_band_ = INT32_MAX;  // the earliest band whose rows failed
 };
 
 }  // namespace
@@ -167,34 +195,48 @@ void WritePictureInBands(RowSource& rows, const PictureStyle& style, OutputBuffe
                          const BandedOptions& options) {
   Bands bands(rows, style, options);
   const unsigned makers = bands.makers();
+  if (style.html) out.Append(HtmlPageStart(style));
+  if (makers == 1) {
+    // One maker would only make the writer wait for it: the lines one
+    // after another, here, as the one writer writes them, told band by band.
+    try {
+      for (std::int32_t band = 0; band < bands.count(); ++band) {
+        WritePictureLines(rows, style, band * bands.band_rows(), bands.RowsUpTo(band), out);
+        if (options.progress) options.progress(bands.RowsUpTo(band));
+      }
+    } catch (...) {
+      EndLinesAfterFailure(style, out);  // as the one writer ends them
+      throw;
+    }
+    if (style.html) out.Append(HtmlPageEnd(style));
+    return;
+  }
   // Each maker's reader, made here before they start (see BandReader).
   std::vector<BandReader> readers;
   readers.reserve(makers);
   for (unsigned i = 0; i < makers; ++i) {
     readers.emplace_back(*rows.stored_rows(), rows.width(), bands.band_rows(), false);
   }
-  if (style.html) out.Append(HtmlPageStart(style));
-  if (makers == 1) {
-    // One maker would only make the writer wait for it.
-    bands.MakeAndWrite(out, options, readers.front());
-    if (style.html) out.Append(HtmlPageEnd(style));
-    return;
-  }
   WorkQueue queue(static_cast<std::size_t>(bands.count()), [&bands] { bands.Wake(); });
-  queue.RunBeside(
-      makers,
-      [&](std::size_t band, unsigned maker) {
-        bands.Make(static_cast<std::int32_t>(band), readers[maker - 1], queue);
-      },
-      [&](unsigned started) {
-        if (started == 0) {
-          // Not one thread to be had: the lines one after another, here.
-          WritePictureLines(rows, style, 0, rows.height() > 0 ? rows.height() : 0, out);
-          if (options.progress) options.progress(rows.height());
-        } else {
-          bands.Write(out, options, queue);
-        }
-      });
+  try {
+    queue.RunBeside(
+        makers,
+        [&](std::size_t band, unsigned maker) {
+          bands.Make(static_cast<std::int32_t>(band), readers[maker - 1], queue);
+        },
+        [&](unsigned started) {
+          if (started == 0) {
+            // Not one thread to be had: the lines one after another, here.
+            WritePictureLines(rows, style, 0, rows.height() > 0 ? rows.height() : 0, out);
+            if (options.progress) options.progress(rows.height());
+          } else {
+            bands.Write(out, options, queue);
+          }
+        });
+  } catch (...) {
+    EndLinesAfterFailure(style, out);  // as the one writer ends them
+    throw;
+  }
   if (style.html) out.Append(HtmlPageEnd(style));
 }
 

@@ -33,9 +33,11 @@ bool CanWriteInBands(const RowSource& rows, const PictureStyle& style);
 
 // Writes what WritePicture writes (without observers) to `out`, the bands
 // made on up to options.threads threads, at most a few bands ahead of the writer,
-// so that memory stays bounded. The first failure of any thread stops them
-// all and is thrown once they have stopped; what was written by then stays
-// written, whole lines only. Only where CanWriteInBands.
+// so that memory stays bounded. Where the rows fail, what WritePicture
+// leaves is left, whatever the threads did meanwhile: every line above the
+// failing row (the colour reset after them where ANSI colour is written,
+// then flushed), and the failure thrown, once every thread has stopped. A
+// failure of the output stops them all too. Only where CanWriteInBands.
 void WritePictureInBands(RowSource& rows, const PictureStyle& style, OutputBuffer& out,
                          const BandedOptions& options);
 

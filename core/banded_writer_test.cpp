@@ -98,7 +98,7 @@ TEST(BandedWriter, MakesOneBandOnTheCallingThread) {
     SCOPED_TRACE(c.band_pixels);
     TestRows rows(raster, Layout::kBgrTopDown);
     EXPECT_EQ(InBands(rows, style, 6, c.band_pixels), OneWriter(rows, style));
-    EXPECT_GT(rows.stored_reads.load(), 0);
+    EXPECT_GT(rows.reads.load(), 0);
     EXPECT_EQ(rows.stored_read_elsewhere.load(), c.elsewhere);
   }
 }
@@ -114,7 +114,8 @@ TEST(BandedWriter, TellsProgressInOrderUpToEveryRow) {
 }
 
 // A band that cannot be read stops every thread: the error comes out once,
-// and what was written is whole lines of the right text, none after it.
+// and what was written is the lines above the unreadable row (the rows of
+// its band above it read one at a time) and the colour reset, none after.
 TEST(BandedWriter, AFailedBandStopsTheWriterAfterWholeLines) {
   const MemoryRaster raster = VariedPicture(12, 40);
   TestRows rows(raster, Layout::kBgrTopDown);
@@ -128,9 +129,80 @@ TEST(BandedWriter, AFailedBandStopsTheWriterAfterWholeLines) {
   options.band_pixels = 24;  // bands of two rows
   EXPECT_THROW(WritePictureInBands(rows, style, out, options), std::runtime_error);
   out.Flush();
-  EXPECT_EQ(whole.compare(0, sink.text.size(), sink.text), 0) << "a prefix of the picture";
-  EXPECT_LE(std::count(sink.text.begin(), sink.text.end(), '\n'), 22);
-  EXPECT_TRUE(sink.text.empty() || sink.text.back() == '\n');
+  std::size_t above = 0;
+  for (int line = 0; line < 23; ++line) above = whole.find('\n', above) + 1;
+  EXPECT_EQ(sink.text, whole.substr(0, above) + "\x1b[0m");
+}
+
+// What a writer leaves when the rows fail: the bytes that reached `out`,
+// flushed after the failure, and the failure's words.
+struct Failed {
+  std::string text;
+  std::string error;
+};
+
+template <typename Write>
+Failed UntilFailure(Write write) {
+  StringSink sink;
+  OutputBuffer out(sink, 256);
+  Failed failed;
+  try {
+    write(out);
+  } catch (const std::exception& e) {
+    failed.error = e.what();
+  }
+  out.Flush();
+  failed.text = sink.text;
+  return failed;
+}
+
+// A row refused part-way down (as a BMP pixel of an unfit palette entry is,
+// only once its colours are asked for) leaves what the one writer leaves:
+// every line above it (in the half-block mode, the lines above its line),
+// the colour reset where the text is coloured, and the row's error; the
+// same on every run. The bands above the refused row are read slowly, so
+// that the refused band is made while the writer still waits for them.
+TEST(BandedWriter, ARefusedRowLeavesTheOneWritersLinesAboveIt) {
+  const struct {
+    const char* name;
+    PictureStyle style;
+  } styles[] = {
+      {"chars 24-bit", Style(true, false, ColorMode::kChars, ColorDepth::k24Bit)},
+      {"blocks 16", Style(true, false, ColorMode::kBlocks, ColorDepth::k16)},
+      {"html", Style(false, true, ColorMode::kChars, ColorDepth::k24Bit)},
+      {"html cells", Style(true, true, ColorMode::kCells, ColorDepth::k256)},
+  };
+  const MemoryRaster raster = VariedPicture(12, 40);
+  // Bands of four rows: the first row, one inside a band, one that starts
+  // a band, the second row of a half-block line, the last row; the row's
+  // colours refused, or the row unreadable, which fails its band's read.
+  for (const std::int32_t refused : {0, 13, 24, 27, 39}) {
+    for (const bool unreadable : {false, true}) {
+      for (const auto& s : styles) {
+        TestRows rows(raster, Layout::kBgrBottomUp);
+        (unreadable ? rows.fail_at : rows.refuse_at) = refused;
+        const Failed one =
+            UntilFailure([&](OutputBuffer& out) { WritePicture(rows, s.style, out); });
+        ASSERT_EQ(one.error,
+                  unreadable ? "unreadable row" : "row " + std::to_string(refused) + " refused");
+        rows.slow_above = refused;
+        for (unsigned threads : {2u, 5u}) {
+          for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(s.name) + " row " + std::to_string(refused) +
+                         (unreadable ? " unreadable" : " refused") + " threads " +
+                         std::to_string(threads) + " run " + std::to_string(run));
+            BandedOptions options;
+            options.threads = threads;
+            options.band_pixels = 48;
+            const Failed banded = UntilFailure(
+                [&](OutputBuffer& out) { WritePictureInBands(rows, s.style, out, options); });
+            EXPECT_EQ(banded.error, one.error);
+            EXPECT_EQ(banded.text, one.text);
+          }
+        }
+      }
+    }
+  }
 }
 
 // The writer's own failure (the output refused) stops the makers too.

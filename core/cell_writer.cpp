@@ -313,17 +313,19 @@ void WriteCellRows(RowSource& rows, const PictureStyle& style, OutputBuffer& out
   try {
     WriteLines(rows, style, maker, 0, rows.height(), out, observers, piece);
   } catch (...) {
-    // What went out may stop in the middle of a coloured line: end it with
-    // a reset all the same, so that a terminal is never left coloured.
-    if (style.color && !style.html) {
-      try {
-        out.Append(kAnsiReset);
-        out.Flush();
-      } catch (...) {
-        // The output itself failed; nothing more reaches it.
-      }
-    }
+    EndLinesAfterFailure(style, out);
     throw;
+  }
+}
+
+void EndLinesAfterFailure(const PictureStyle& style, OutputBuffer& out) noexcept {
+  // What went out may stop in the middle of a coloured line.
+  if (!style.color || style.html) return;
+  try {
+    out.Append(kAnsiReset);
+    out.Flush();
+  } catch (...) {
+    // The output itself failed; nothing more reaches it.
   }
 }
 

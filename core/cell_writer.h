@@ -28,6 +28,12 @@ inline constexpr std::string_view kAnsiReset = "\x1b[0m";
 // other: the upper half block, in the top pixel's colour over the bottom's.
 inline constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";
 
+// After the rows failed part-way through the lines written to `out`: where
+// they are ANSI lines, the reset all the same, so that what went out never
+// leaves a terminal coloured, and what was written passed on; else nothing.
+// Never throws: an output that fails takes nothing more.
+void EndLinesAfterFailure(const PictureStyle& style, OutputBuffer& out) noexcept;
+
 // The lines of the picture of `rows`, each followed by the line end; ANSI
 // lines end with a reset. Rows are read and made into cells in pieces of
 // `piece` pixels, dithered rows whole (see WritePicture). The step observer

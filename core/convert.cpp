@@ -49,6 +49,17 @@ bool WritesInBands(LookRows& rows, const PictureStyle& style, const ConvertOptio
          !rows.toned() && CanWriteInBands(rows.rows(), style);
 }
 
+// Passes on what `out` holds. Where the output itself failed, it is asked
+// once more, as the coloured lines' reset asks it; its first failure is
+// the one thrown.
+void FlushAfterFailure(OutputBuffer& out) noexcept {
+  try {
+    out.Flush();
+  } catch (...) {
+    // Nothing more reaches that output.
+  }
+}
+
 }  // namespace
 
 Converted ConvertPicture(LookRows& look_rows, const PictureStyle& style, TextOutput& output,
@@ -77,13 +88,21 @@ Converted ConvertPicture(LookRows& look_rows, const PictureStyle& style, TextOut
                            options.buffer_bytes, FixedTextBytes(rows, style.line_end)))
                      : options.buffer_bytes;
   OutputBuffer out(output.bytes, buffer_bytes);
-  if (WritesInBands(look_rows, style, options)) {
-    BandedOptions banded;
-    banded.threads = options.threads;
-    banded.progress = options.observers.progress;
-    WritePictureInBands(rows, style, out, banded);
-  } else {
-    WritePicture(rows, style, out, options.observers);
+  try {
+    if (WritesInBands(look_rows, style, options)) {
+      BandedOptions banded;
+      banded.threads = options.threads;
+      banded.progress = options.observers.progress;
+      WritePictureInBands(rows, style, out, banded);
+    } else {
+      WritePicture(rows, style, out, options.observers);
+    }
+  } catch (...) {
+    // The lines made before the rows failed go out, so that a stream has
+    // all of them whichever writer made them, not as many as its buffer
+    // happened to pass on.
+    FlushAfterFailure(out);
+    throw;
   }
   out.Flush();
   done.bytes = out.total();

@@ -92,7 +92,10 @@ struct Converted {
 // - else one writer, line after line (picture_writer.h), which alone tells
 //   the ramp steps of the pixels.
 // Throws what the rows and the output throw, and std::length_error for a
-// picture too wide to dither; what was written by then stays written.
+// picture too wide to dither; what was written by then stays written. Where
+// the rows fail part-way, the output has what one writer on one thread
+// leaves, whatever the threads: every line above the failing row, passed
+// on before the failure is thrown (and the colour reset after ANSI lines).
 Converted ConvertPicture(LookRows& rows, const PictureStyle& style, TextOutput& output,
                          const ConvertOptions& options);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/html.h"
 #include "core/picture_writer.h"
 #include "testing/memory_raster.h"
 #include "testing/test_rows.h"
@@ -98,6 +99,58 @@ TEST(ConvertPicture, EveryPathGivesTheOneWritersBytes) {
             // Only plain text of the picture's own pixels goes to offsets.
             EXPECT_EQ(sink.at_offsets, offsets && s == 0 && l != 1);
           }
+        }
+      }
+    }
+  }
+}
+
+// A row refused part-way down leaves on a stream what one thread leaves,
+// on every path and run: every line above it passed on, whatever the
+// buffer held (and the colour reset after ANSI lines), and the row's error.
+// The picture has a few bands, those above the refused row read slowly, so
+// that the bands race.
+TEST(ConvertPicture, ARefusedRowLeavesEveryLineAboveItOnAStream) {
+  const MemoryRaster raster = VariedPicture(64, 2048);  // four bands of 512 rows
+  const std::vector<PictureStyle> styles = {
+      Style(std::nullopt, false, false),
+      Style(std::nullopt, true, false),
+      Style(ColorStyle{ColorMode::kChars, ColorDepth::k256}, false, false),
+      Style(ColorStyle{ColorMode::kBlocks, ColorDepth::k24Bit}, false, false),
+      Style(ColorStyle{ColorMode::kCells, ColorDepth::k16}, true, false),
+  };
+  for (std::size_t s = 0; s < styles.size(); ++s) {
+    const PictureStyle& style = styles[s];
+    const std::string whole = OneWriter(raster, style, {});
+    for (const std::int32_t refused : {1, 700, 1024}) {
+      // The page's start, and the lines of the rows above the refused one.
+      std::size_t above = style.html ? HtmlPageStart(style).size() : 0;
+      for (std::int32_t line = 0; line < refused / PixelRowsPerLine(style.color); ++line) {
+        above = whole.find('\n', above) + 1;
+      }
+      const bool ansi = style.color && !style.html;
+      const std::string expected = whole.substr(0, above) + (ansi ? "\x1b[0m" : "");
+      for (unsigned threads : {1u, 6u}) {
+        for (int run = 0; run < 3; ++run) {
+          SCOPED_TRACE(testing::Message() << "style " << s << ", row " << refused << ", threads "
+                                          << threads << ", run " << run);
+          TestRows picture(raster, Layout::kBgrBottomUp);
+          picture.refuse_at = refused;
+          picture.slow_above = refused;
+          LookRows rows(picture, {});
+          StringSink sink;
+          TextOutput output(sink);
+          ConvertOptions options;
+          options.threads = threads;
+          std::string error;
+          try {
+            ConvertPicture(rows, style, output, options);
+          } catch (const std::runtime_error& e) {
+            error = e.what();
+          }
+          EXPECT_EQ(error, "row " + std::to_string(refused) + " refused");
+          EXPECT_TRUE(sink.text == expected)
+              << sink.text.size() << " bytes, " << expected.size() << " expected";
         }
       }
     }

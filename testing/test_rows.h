@@ -4,9 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,8 +39,12 @@ enum class Layout { kPixels, kBgrTopDown, kBgrBottomUp, kStoredRgb };
 
 // The rows of a raster, as colours by ReadRow (one thread at a time) and,
 // but in Layout::kPixels, as stored rows padded to 4 bytes, which any thread
-// may read; reading stored rows that hold row `fail_at` throws
-// std::runtime_error. `reads` counts the calls of either kind.
+// may read; reading row `fail_at`, alone or among stored rows, throws
+// std::runtime_error "unreadable row". Row `refuse_at` reads, but its
+// colours are refused (std::runtime_error "row N refused", by ReadRow and
+// ConvertRow), as a BMP pixel of an unfit palette entry is. Stored rows above row `slow_above`
+// take a few milliseconds to read, so that the bands below them are made
+// first. `reads` counts the calls of either kind.
 class TestRows final : public RowSource, private StoredRows {
  public:
   TestRows(const MemoryRaster& raster, Layout layout) : raster_(raster), layout_(layout) {
@@ -61,6 +67,8 @@ class TestRows final : public RowSource, private StoredRows {
   std::int32_t height() const override { return raster_.height(); }
   void ReadRow(std::int32_t y, RgbColor* out) override {
     reads.fetch_add(1);
+    if (y == fail_at) throw std::runtime_error("unreadable row");
+    Refuse(y);
     std::memcpy(static_cast<void*>(out), raster_.row(y),
                 sizeof(RgbColor) * static_cast<std::size_t>(width()));
   }
@@ -76,11 +84,14 @@ class TestRows final : public RowSource, private StoredRows {
   // these rows.
   mutable std::atomic<bool> stored_read_elsewhere{false};
   std::int32_t fail_at = -1;
+  std::int32_t refuse_at = -1;
+  std::int32_t slow_above = 0;
 
  private:
   std::uint64_t RowBytes() const override { return stride_; }
   bool AsBgr() const override { return layout_ != Layout::kStoredRgb; }
-  void ConvertRow(std::int32_t, const std::uint8_t* stored, RgbColor* out) const override {
+  void ConvertRow(std::int32_t y, const std::uint8_t* stored, RgbColor* out) const override {
+    Refuse(y);
     const bool bgr = layout_ != Layout::kStoredRgb;
     for (std::int32_t x = 0; x < width(); ++x, stored += 3) {
       *out++ = bgr ? RgbColor{stored[2], stored[1], stored[0]}
@@ -91,6 +102,7 @@ class TestRows final : public RowSource, private StoredRows {
     reads.fetch_add(1);
     stored_reads.fetch_add(1);
     if (std::this_thread::get_id() != made_on_) stored_read_elsewhere.store(true);
+    if (first < slow_above) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (fail_at >= first && fail_at < first + count) throw std::runtime_error("unreadable row");
     const bool top_down = layout_ != Layout::kBgrBottomUp;
     const std::size_t lowest = StoredIndex(top_down ? first : first + count - 1);
@@ -98,6 +110,10 @@ class TestRows final : public RowSource, private StoredRows {
     const auto stride = static_cast<std::int64_t>(stride_);
     if (top_down) return {out, stride};
     return {out + stride_ * static_cast<std::size_t>(count - 1), -stride};
+  }
+
+  void Refuse(std::int32_t y) const {
+    if (y == refuse_at) throw std::runtime_error("row " + std::to_string(y) + " refused");
   }
 
   std::size_t StoredIndex(std::int32_t y) const {
