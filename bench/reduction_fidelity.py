@@ -25,13 +25,14 @@ bench/legibility.py (the text as a terminal draws it against the photo,
 correlation measures noise), the shrunk decode's score less the whole one's,
 the least and the most. The last lines give the worst look by each.
 """
-import os, re, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 
 import numpy
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import legibility  # noqa: E402
+import render_text  # noqa: E402  (on the path legibility puts it on)
 
 DATA = "/usr/lib/python3/dist-packages/skimage/data"
 PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png", "rocket.jpg"]
@@ -55,45 +56,12 @@ LOOKS = [
 ]
 # The looks drawn on paper (dark ink on white); the others on a dark terminal.
 ON_PAPER = ("plain", "dither")
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
 def cells(text):
-    """The cells of a text: (character, foreground, background) per line."""
-    lines = []
-    for line in text.split("\r\n"):
-        fg = bg = None
-        row = []
-        pos = 0
-        for m in SGR.finditer(line):
-            row.extend((ch, fg, bg) for ch in line[pos:m.start()])
-            pos = m.end()
-            params = [int(p) if p else 0 for p in m.group(1).split(";")]
-            i = 0
-            while i < len(params):
-                p = params[i]
-                if p == 0:
-                    fg = bg = None
-                elif p in (38, 48):
-                    kind = params[i + 1]
-                    value = tuple(params[i + 2:i + 5]) if kind == 2 else ("p", params[i + 2])
-                    i += 4 if kind == 2 else 2
-                    if p == 38:
-                        fg = value
-                    else:
-                        bg = value
-                elif 30 <= p <= 37 or 90 <= p <= 97:
-                    fg = ("p", p)
-                elif 40 <= p <= 47 or 100 <= p <= 107:
-                    bg = ("p", p)
-                elif p == 39:
-                    fg = None
-                elif p == 49:
-                    bg = None
-                i += 1
-        row.extend((ch, fg, bg) for ch in line[pos:])
-        lines.append(row)
-    return lines
+    """The cells of a text: (character, foreground, background) per line, a
+    palette colour as its index, ("p", index)."""
+    return render_text.parse(text, palette=lambda n: ("p", n))
 
 
 def colour_change(a, b):

@@ -40,8 +40,12 @@ def color_256(n):
     return (v, v, v)
 
 
-def parse(text):
-    """Lines of cells (character, foreground or None, background or None)."""
+def parse(text, palette=None):
+    """Lines of cells (character, foreground or None, background or None).
+
+    A palette colour (the 16 basic ones, or one of 256) is given as
+    palette(index), by default the colour a terminal shows for it."""
+    palette = palette or color_256
     lines, fg, bg = [], None, None
     for raw in text.replace("\r\n", "\n").split("\n"):
         cells, pos = [], 0
@@ -62,16 +66,16 @@ def parse(text):
                 elif c == 49:
                     bg = None
                 elif 30 <= c <= 37:
-                    fg = BASIC[c - 30]
+                    fg = palette(c - 30)
                 elif 90 <= c <= 97:
-                    fg = BASIC[c - 90 + 8]
+                    fg = palette(c - 90 + 8)
                 elif 40 <= c <= 47:
-                    bg = BASIC[c - 40]
+                    bg = palette(c - 40)
                 elif 100 <= c <= 107:
-                    bg = BASIC[c - 100 + 8]
+                    bg = palette(c - 100 + 8)
                 elif c in (38, 48) and i + 1 < len(codes):
                     if codes[i + 1] == 5:
-                        value, i = color_256(codes[i + 2]), i + 2
+                        value, i = palette(codes[i + 2]), i + 2
                     else:
                         value, i = tuple(codes[i + 2:i + 5]), i + 4
                     if c == 38:
