@@ -14,18 +14,10 @@
 #include "core/html.h"
 #include "core/picture_writer.h"
 #include "testing/memory_raster.h"
+#include "testing/written_text.h"
 
 namespace tessark {
 namespace {
-
-std::string Write(const Raster& picture, const PictureStyle& style) {
-  StringSink sink;
-  OutputBuffer out(sink, 64);
-  RasterRows rows(picture);
-  WritePicture(rows, style, out);
-  out.Flush();
-  return sink.text;
-}
 
 PictureStyle Colored(ColorMode mode, ColorDepth depth, bool html = false) {
   PictureStyle style;
@@ -109,7 +101,7 @@ TEST(WriteCellRows, EachModeInEachDepth) {
   for (const LookCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << static_cast<int>(c.mode) << "/" << static_cast<int>(c.depth));
-    EXPECT_EQ(Write(Square(), Colored(c.mode, c.depth)), c.text);
+    EXPECT_EQ(WrittenText(Square(), Colored(c.mode, c.depth)), c.text);
   }
 }
 
@@ -137,11 +129,11 @@ TEST(WriteCellRows, HalfBlocksOfAnOddRowCountEndOnThePaper) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.depth) << " invert " << c.invert);
     PictureStyle style = Colored(ColorMode::kBlocks, c.depth, c.html);
     style.map = CharMap(kStandardRamp, c.invert);
-    const std::string text = Write(picture, style);
+    const std::string text = WrittenText(picture, style);
     EXPECT_NE(text.find(c.last_line), std::string::npos) << text;
   }
   // The first line, two pixels, as before.
-  EXPECT_EQ(Write(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)).rfind(
+  EXPECT_EQ(WrittenText(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)).rfind(
                 "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m", 0),
             0u);
 }
@@ -150,15 +142,15 @@ TEST(WriteCellRows, HtmlSpansInEachMode) {
   PictureStyle chars = Colored(ColorMode::kChars, ColorDepth::k24Bit, true);
   chars.map = CharMap("<&");
   const MemoryRaster dark(2, 1, {10, 10, 10});
-  EXPECT_NE(Write(dark, chars).find("<pre>\n<span style=\"color:#0a0a0a\">&lt;&lt;</span>\n</pre>"),
+  EXPECT_NE(WrittenText(dark, chars).find("<pre>\n<span style=\"color:#0a0a0a\">&lt;&lt;</span>\n</pre>"),
             std::string::npos);
-  const std::string cells = Write(Square(), Colored(ColorMode::kCells, ColorDepth::k16, true));
+  const std::string cells = WrittenText(Square(), Colored(ColorMode::kCells, ColorDepth::k16, true));
   // Sixteen colours have no light red between red and white: white ink.
   EXPECT_NE(cells.find("<span style=\"color:#ffffff;background:#ff0000\">=</span>"
                        "<span style=\"color:#7f7f7f;background:#ffffff\"> </span>\n"),
             std::string::npos)
       << cells;
-  const std::string blocks = Write(Square(), Colored(ColorMode::kBlocks, ColorDepth::k24Bit, true));
+  const std::string blocks = WrittenText(Square(), Colored(ColorMode::kBlocks, ColorDepth::k24Bit, true));
   EXPECT_NE(
       blocks.find("<pre>\n<span style=\"color:#ff0000;background:#0000ff\">\xE2\x96\x80</span>"
                   "<span style=\"color:#ffffff;background:#c8c8c8\">\xE2\x96\x80</span>\n"),
@@ -172,7 +164,7 @@ TEST(WriteCellRows, DitheringWithoutColourWritesOnlyTheRamp) {
   PictureStyle style;
   style.dither = true;
   style.map = CharMap("#.");
-  const std::string text = Write(picture, style);
+  const std::string text = WrittenText(picture, style);
   EXPECT_EQ(text.size(), 4u * 10u);
   // About half of each kind, not all one as without dithering.
   const auto dark = std::count(text.begin(), text.end(), '#');
@@ -283,7 +275,7 @@ TEST(WriteCellRows, AColourRunGoesOnAcrossTheEndOfAPiece) {
   MemoryRaster picture(width, 1, red);
   for (std::int32_t x = border; x < width; ++x) picture.set_pixel(x, 0, blue);
   const PictureStyle style = Colored(ColorMode::kChars, ColorDepth::k24Bit);
-  const std::string text = Write(picture, style);
+  const std::string text = WrittenText(picture, style);
   const std::string expected =
       AnsiColorCode({red, 0}, ColorDepth::k24Bit) +
       std::string(static_cast<std::size_t>(border), style.map.CharOf(red)) +

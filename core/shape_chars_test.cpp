@@ -9,6 +9,7 @@
 #include "core/glyph_shapes.h"
 #include "core/picture_writer.h"
 #include "testing/memory_raster.h"
+#include "testing/written_text.h"
 
 namespace tessark {
 namespace {
@@ -145,12 +146,7 @@ std::string Write(const MemoryRaster& picture, bool invert, bool color = false) 
   style.shape = true;
   style.map = CharMap(kStandardRamp, invert);
   if (color) style.color = ColorStyle{ColorMode::kChars, ColorDepth::k256};
-  StringSink sink;
-  OutputBuffer out(sink, 64);
-  RasterRows rows(picture);
-  WritePicture(rows, style, out);
-  out.Flush();
-  return sink.text;
+  return WrittenText(picture, style);
 }
 
 TEST(WriteShapeRows, TwoByFourPixelsACellInEitherPolarity) {

@@ -11,6 +11,7 @@
 #include "core/shade_light.h"
 #include "core/srgb.h"
 #include "testing/memory_raster.h"
+#include "testing/written_text.h"
 
 namespace tessark {
 namespace {
@@ -177,12 +178,7 @@ std::string Write(const MemoryRaster& picture, ColorDepth depth, bool html = fal
   style.line_end = LineEnd::kLf;
   style.color = ColorStyle{ColorMode::kSymbols, depth};
   style.html = html;
-  StringSink sink;
-  OutputBuffer out(sink, 64);
-  RasterRows rows(picture);
-  WritePicture(rows, style, out);
-  out.Flush();
-  return sink.text;
+  return WrittenText(picture, style);
 }
 
 TEST(WriteSymbolRows, CodesWhereTheColoursChangeAndAResetEachLine) {
