@@ -34,8 +34,9 @@ TEST(AnsiColorCode, EveryValueAsPrintfWritesIt) {
     const auto b = static_cast<std::uint8_t>(v);
     char expected[32];
     std::snprintf(expected, sizeof expected, "\x1b[38;2;%u;%u;%um", v, 255 - v, v / 2);
-    EXPECT_EQ(AnsiColorCode({{b, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}, 0},
-                            ColorDepth::k24Bit),
+    EXPECT_EQ(AnsiColorCode(
+                  {{b, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}, 0},
+                  ColorDepth::k24Bit),
               expected);
     std::snprintf(expected, sizeof expected, "\x1b[48;5;%um", v);
     EXPECT_EQ(AnsiColorCode({{0, 0, 0}, b}, ColorDepth::k256, true), expected);
@@ -133,8 +134,8 @@ TEST(WriteCellRows, HalfBlocksOfAnOddRowCountEndOnThePaper) {
     EXPECT_NE(text.find(c.last_line), std::string::npos) << text;
   }
   // The first line, two pixels, as before.
-  EXPECT_EQ(WrittenText(picture, Colored(ColorMode::kBlocks, ColorDepth::k256)).rfind(
-                "\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m", 0),
+  EXPECT_EQ(WrittenText(picture, Colored(ColorMode::kBlocks, ColorDepth::k256))
+                .rfind("\x1b[38;5;46m\x1b[48;5;16m\xE2\x96\x80\x1b[0m\n\x1b[38;5;46m", 0),
             0u);
 }
 
@@ -142,15 +143,18 @@ TEST(WriteCellRows, HtmlSpansInEachMode) {
   PictureStyle chars = Colored(ColorMode::kChars, ColorDepth::k24Bit, true);
   chars.map = CharMap("<&");
   const MemoryRaster dark(2, 1, {10, 10, 10});
-  EXPECT_NE(WrittenText(dark, chars).find("<pre>\n<span style=\"color:#0a0a0a\">&lt;&lt;</span>\n</pre>"),
-            std::string::npos);
-  const std::string cells = WrittenText(Square(), Colored(ColorMode::kCells, ColorDepth::k16, true));
+  EXPECT_NE(
+      WrittenText(dark, chars).find("<pre>\n<span style=\"color:#0a0a0a\">&lt;&lt;</span>\n</pre>"),
+      std::string::npos);
+  const std::string cells =
+      WrittenText(Square(), Colored(ColorMode::kCells, ColorDepth::k16, true));
   // Sixteen colours have no light red between red and white: white ink.
   EXPECT_NE(cells.find("<span style=\"color:#ffffff;background:#ff0000\">=</span>"
                        "<span style=\"color:#7f7f7f;background:#ffffff\"> </span>\n"),
             std::string::npos)
       << cells;
-  const std::string blocks = WrittenText(Square(), Colored(ColorMode::kBlocks, ColorDepth::k24Bit, true));
+  const std::string blocks =
+      WrittenText(Square(), Colored(ColorMode::kBlocks, ColorDepth::k24Bit, true));
   EXPECT_NE(
       blocks.find("<pre>\n<span style=\"color:#ff0000;background:#0000ff\">\xE2\x96\x80</span>"
                   "<span style=\"color:#ffffff;background:#c8c8c8\">\xE2\x96\x80</span>\n"),
@@ -319,7 +323,6 @@ TEST(WriteCellRows, DitheringRefusesRowsWiderThanItsBound) {
   }
 }
 
-
 // The steps told are the steps of the characters written: each pixel's own
 // step undithered, and dithered as the rows go top to bottom where the style
 // dithers, half blocks included, though they draw no ramp character.
@@ -341,9 +344,8 @@ TEST(WriteCellRows, TellsTheRampStepOfEveryPixelAsDitheringChoosesIt) {
       for (std::int32_t y = 0; y < picture.height(); ++y) {
         step_dither.Row(picture.row(y), levels.data());
         for (std::int32_t x = 0; x < picture.width(); ++x) {
-          const std::size_t step =
-              dither ? map.StepOfLevel(levels[static_cast<std::size_t>(x)])
-                     : map.StepOf(picture.pixel(x, y));
+          const std::size_t step = dither ? map.StepOfLevel(levels[static_cast<std::size_t>(x)])
+                                          : map.StepOf(picture.pixel(x, y));
           ++expected[step];
         }
       }
