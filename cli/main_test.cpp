@@ -840,18 +840,8 @@ TEST_F(ToolTest, ABigPictureGivesAFileTheBytesOfStandardOutput) {
 // A compressed picture past the pixel bound is refused, naming the option
 // that lifts the bound; under the bound it converts.
 TEST_F(ToolTest, CompressedPicturesPastMaxPixelsAreRefused) {
-  const auto rle = [](std::int32_t width, std::int32_t height) {
-    BmpRecipe recipe;
-    recipe.width = width;
-    recipe.height = height;
-    recipe.bits_per_pixel = 8;
-    recipe.compression = bmp_compression::kRle8;
-    recipe.palette = {{255, 255, 255}};
-    recipe.pixel_data = RleStream(8).Run(2, 0).EndOfBitmap().bytes();
-    return WriteBmp(recipe);
-  };
-  WriteAll(dir_ / "claims.bmp", rle(1 << 15, 1 << 15));  // 2^30 pixels in a hundred bytes
-  WriteAll(dir_ / "small.bmp", rle(40, 30));
+  WriteAll(dir_ / "claims.bmp", WriteRle8Claiming(1 << 15, 1 << 15));  // 2^30 pixels
+  WriteAll(dir_ / "small.bmp", WriteRle8Claiming(40, 30));
   const ToolRun huge = RunTool(dir_, {"claims.bmp"});
   EXPECT_EQ(huge.status, 1);
   EXPECT_EQ(huge.err,

@@ -17,17 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Rle8(std::int32_t width, std::int32_t height) {
-  BmpRecipe recipe;
-  recipe.width = width;
-  recipe.height = height;
-  recipe.bits_per_pixel = 8;
-  recipe.compression = bmp_compression::kRle8;
-  recipe.palette = {{255, 255, 255}};
-  recipe.pixel_data = RleStream(8).Run(2, 0).EndOfBitmap().bytes();
-  return WriteBmp(recipe);
-}
-
 Bytes Bgr24(std::int32_t width, std::int32_t height) {
   BmpRecipe recipe;
   recipe.width = width;
@@ -58,7 +47,7 @@ struct RefusalCase {
 // decoder says it.
 TEST(RefusalText, NamesTheOptionWhereThePixelBoundRefusedThePicture) {
   const RefusalCase cases[] = {
-      {"a compressed BMP past the bound", Open(Rle8(40, 30), 1199),
+      {"a compressed BMP past the bound", Open(WriteRle8Claiming(40, 30), 1199),
        "compressed picture too large: 40 x 30 is more than 1199 pixels (--max-pixels N lifts the "
        "bound)"},
       {"a size past the bound, as the codec adapters check it",

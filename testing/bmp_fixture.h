@@ -385,6 +385,20 @@ inline std::vector<std::uint8_t> WritePal8(std::int32_t width, std::int32_t heig
   return WritePaletted(width, height, 8, palette, indices);
 }
 
+// A run-length encoded 8-bit file of a hundred bytes that claims `width` x
+// `height` pixels: two white ones, then the end of the bitmap. A picture
+// past a pixel bound, made small.
+inline std::vector<std::uint8_t> WriteRle8Claiming(std::int32_t width, std::int32_t height) {
+  BmpRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bits_per_pixel = 8;
+  recipe.compression = bmp_compression::kRle8;
+  recipe.palette = {{255, 255, 255}};
+  recipe.pixel_data = RleStream(8).Run(2, 0).EndOfBitmap().bytes();
+  return WriteBmp(recipe);
+}
+
 // Damage: the first `size` bytes of a file.
 inline std::vector<std::uint8_t> CutBmp(std::vector<std::uint8_t> file, std::size_t size) {
   if (size < file.size()) file.resize(size);
