@@ -208,13 +208,7 @@ TEST_F(StreamsTest, AnInterruptedBatchLeavesNoTemporaryFile) {
 // for it (the handler once blocked on the full pipe, and the process never
 // ended).
 TEST_F(StreamsTest, AStalledReaderNeverKeepsAnInterruptedPictureAlive) {
-  MemoryRaster big(1000, 1000);
-  for (std::int32_t y = 0; y < 1000; ++y) {
-    for (std::int32_t x = 0; x < 1000; ++x) {
-      big.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
-    }
-  }
-  WriteAll(dir_ / "big.bmp", WriteBmp24(big));
+  WriteAll(dir_ / "big.bmp", WriteBmp24(ColourfulPicture()));
   const std::string tool = ToolPath().string();
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     int out[2];

@@ -1194,13 +1194,7 @@ TEST_F(ToolTest, TheNullDeviceIsWrittenInto) {
 TEST_F(ToolTest, AnInterruptedColouredPictureStillEndsWithAReset) {
   // Some 19 MB of colour codes: the tool soon blocks on the full pipe, and
   // is interrupted there, as Ctrl+C would.
-  MemoryRaster big(1000, 1000);
-  for (std::int32_t y = 0; y < 1000; ++y) {
-    for (std::int32_t x = 0; x < 1000; ++x) {
-      big.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
-    }
-  }
-  WriteAll(dir_ / "big.bmp", WriteBmp24(big));
+  WriteAll(dir_ / "big.bmp", WriteBmp24(ColourfulPicture()));
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
   const std::string tool = ToolPath().string();

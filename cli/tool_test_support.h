@@ -45,6 +45,18 @@ inline MemoryRaster Fixture() {
   return picture;
 }
 
+// A thousand pixels square whose colours change at every pixel: some 19 MB
+// of 24-bit colour codes, enough to fill a pipe that is not read.
+inline MemoryRaster ColourfulPicture() {
+  MemoryRaster picture(1000, 1000);
+  for (std::int32_t y = 0; y < 1000; ++y) {
+    for (std::int32_t x = 0; x < 1000; ++x) {
+      picture.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
+    }
+  }
+  return picture;
+}
+
 // Fixture() as the tool writes it by default.
 inline constexpr char kFixtureText[] = "# XM\r\n/;.=\r\n";
 
