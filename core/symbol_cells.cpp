@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cell_writer.h"
@@ -157,6 +158,32 @@ struct Candidate {
   Lab lab;
 };
 
+// The `count` (1 to 3) nearest of the candidates offered, nearest first; of
+// two as near, the one offered first.
+class NearestFew {
+ public:
+  explicit NearestFew(std::size_t count) : count_(count) {
+    best_.fill({std::numeric_limits<float>::max(), nullptr});
+  }
+
+  void Offer(float distance, const Candidate* candidate) {
+    if (distance >= best_[count_ - 1].first) return;
+    std::size_t at = count_ - 1;
+    while (at > 0 && distance < best_[at - 1].first) best_[at] = best_[at - 1], --at;
+    best_[at] = {distance, candidate};
+  }
+
+  void AppendTo(std::vector<const Candidate*>& out) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (best_[i].second) out.push_back(best_[i].second);
+    }
+  }
+
+ private:
+  std::size_t count_;
+  std::array<std::pair<float, const Candidate*>, 3> best_;
+};
+
 // What a shade of two colours shows: its light and that light's Oklab.
 struct ShadeMix {
   Linear linear;
@@ -283,15 +310,10 @@ struct SymbolChooser::Impl {
     };
     std::size_t r[2], g[2], b[2];
     around(c.r, r), around(c.g, g), around(c.b, b);
-    std::array<std::pair<float, const Candidate*>, 3> best;
-    best.fill({std::numeric_limits<float>::max(), nullptr});
+    NearestFew best(count);
     const auto consider = [&](std::size_t index) {
       const Candidate* e = by_index[index];
-      const float d = Distance2(lab, e->lab);
-      if (d >= best[count - 1].first) return;
-      std::size_t at = count - 1;
-      while (at > 0 && d < best[at - 1].first) best[at] = best[at - 1], --at;
-      best[at] = {d, e};
+      best.Offer(Distance2(lab, e->lab), e);
     };
     for (std::size_t i : r) {
       for (std::size_t j : g) {
@@ -302,9 +324,7 @@ struct SymbolChooser::Impl {
         std::upper_bound(grey_l.begin(), grey_l.end(), lab.l) - grey_l.begin());
     if (above > 0) consider(232 + above - 1);
     if (above < grey_l.size()) consider(232 + above);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (best[i].second) out.push_back(best[i].second);
-    }
+    best.AppendTo(out);
   }
 
   Candidate Exact(const Linear& c) const {
@@ -330,18 +350,9 @@ struct SymbolChooser::Impl {
       Nearest256(c, lab, count256, out);
       return;
     }
-    std::array<std::pair<float, const Candidate*>, 3> best;
-    best.fill({std::numeric_limits<float>::max(), nullptr});
-    for (const Candidate& e : entries) {
-      const float d = Distance2(lab, e.lab);
-      if (d >= best[2].first) continue;
-      std::size_t at = 2;
-      while (at > 0 && d < best[at - 1].first) best[at] = best[at - 1], --at;
-      best[at] = {d, &e};
-    }
-    for (const auto& b : best) {
-      if (b.second) out.push_back(b.second);
-    }
+    NearestFew best(3);
+    for (const Candidate& e : entries) best.Offer(Distance2(lab, e.lab), &e);
+    best.AppendTo(out);
   }
 
   void Cell(std::array<Linear, 8>& px, SymbolCell& cell, Linear& shown_mean) {
