@@ -20,6 +20,13 @@ CommandLine Parse(std::vector<std::string> args) {
   return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// A command line as a test's trace names it: each argument in brackets.
+std::string Bracketed(const std::vector<std::string>& args) {
+  std::string joined;
+  for (const std::string& a : args) joined += "[" + a + "]";
+  return joined;
+}
+
 TEST(ParseCommandLine, PlainFilesTakeTheDefaults) {
   const CommandLine c = Parse({"cat.bmp", "a.b.bmp"});
   ASSERT_TRUE(c.run) << c.error;
@@ -104,9 +111,7 @@ TEST(ParseCommandLine, TheBackgroundIsChosenOrLeftToTheTerminal) {
       {{"-i", "--background=dark", "a.bmp"}, Background::kDark},
   };
   for (const Case& c : cases) {
-    std::string joined;
-    for (const std::string& a : c.args) joined += "[" + a + "]";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Bracketed(c.args));
     const CommandLine parsed = Parse(c.args);
     ASSERT_TRUE(parsed.run) << parsed.error;
     EXPECT_EQ(parsed.options.background, c.background);
@@ -130,9 +135,7 @@ TEST(ParseCommandLine, AColourLookTurnsColourOn) {
       {{"a.bmp"}, ColorWhen::kNever},
   };
   for (const Case& c : cases) {
-    std::string joined;
-    for (const std::string& a : c.args) joined += "[" + a + "]";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Bracketed(c.args));
     const CommandLine parsed = Parse(c.args);
     ASSERT_TRUE(parsed.run) << parsed.error;
     EXPECT_EQ(parsed.options.color, c.expected);
@@ -227,9 +230,7 @@ const UsageCase kUsageErrors[] = {
 
 TEST(ParseCommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   for (const UsageCase& u : kUsageErrors) {
-    std::string joined;
-    for (const std::string& a : u.args) joined += "[" + a + "]";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Bracketed(u.args));
     const CommandLine c = Parse(u.args);
     EXPECT_FALSE(c.run);
     EXPECT_EQ(c.exit_code, kExitUsage);
