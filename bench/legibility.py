@@ -32,6 +32,14 @@ The score is the mean of tone and ssim, and of colour too for a coloured text.
 An exact rendering of the photograph scores 1; cells shuffled or an unrelated
 photograph score about 0; a negative scores below 0.
 
+Apart from the score, a figure for speckle: roughness, on the photograph's
+smooth cells (its 2 x 4 parts of each within 5 of the cell's mean L*a*b*,
+and the mean within 2 of its eight neighbours'), the mean distance in
+L*a*b* of a cell's mean after the same blur to the mean of its eight
+neighbours', for the text; the photograph's own is given beside it. A text
+that draws a smooth area in cells of different colours that mix to about
+the same one (error diffusion) has it higher, though its score is as high.
+
 Needs numpy, PIL and fonts-dejavu-core only (no scipy, no skimage), so its
 tests run with the test group of scripts/install-deps.sh.
 """
@@ -258,6 +266,42 @@ def load_photo(path, width, height):
     return np.stack([np.asarray(p, np.float64) for p in planes], -1)
 
 
+SMOOTH_PARTS, SMOOTH_NEIGHBOURS = 5.0, 2.0
+
+
+def _neighbours_mean(cells):
+    padded = np.pad(cells, ((1, 1), (1, 1), (0, 0)), mode="edge")
+    h, w = cells.shape[:2]
+    total = sum(padded[dy:dy + h, dx:dx + w] for dy in range(3) for dx in range(3)) - cells
+    return total / 8
+
+
+def roughness(photo_linear, text_linear):
+    """(text's roughness, photograph's, smooth cells) on the photograph's
+    smooth cells (see the module's text); the figures are None without any."""
+    rows, columns = photo_linear.shape[0] // CELL_H, photo_linear.shape[1] // CELL_W
+
+    def cell_lab(image, parts_high=1, parts_wide=1):
+        h, w = CELL_H // parts_high, CELL_W // parts_wide
+        means = image.reshape(rows * parts_high, h, columns * parts_wide, w, 3).mean((1, 3))
+        return linear_to_lab(means)
+
+    cells = cell_lab(photo_linear)
+    parts = cell_lab(photo_linear, 4, 2).reshape(rows, 4, columns, 2, 3)
+    spread = np.sqrt(((parts - cells[:, None, :, None, :]) ** 2).sum(-1)).max((1, 3))
+    step = np.sqrt(((_neighbours_mean(cells) - cells) ** 2).sum(-1))
+    smooth = (spread < SMOOTH_PARTS) & (step < SMOOTH_NEIGHBOURS)
+    count = int(smooth.sum())
+    if count == 0:
+        return None, None, 0
+
+    def rough(image):
+        lab = cell_lab(blur(image, BLUR_SIGMA))
+        return float(np.sqrt(((_neighbours_mean(lab) - lab) ** 2).sum(-1))[smooth].mean())
+
+    return rough(text_linear), rough(photo_linear), count
+
+
 def score(photo_linear, text_srgb, coloured):
     """The figures for a drawn text (sRGB) against the photograph (linear), same size."""
     text_linear = to_linear(text_srgb.astype(np.float64))
@@ -274,6 +318,7 @@ def score(photo_linear, text_srgb, coloured):
     lab_bp, lab_bt = linear_to_lab(blurred_photo), linear_to_lab(blurred_text)
     structure = ssim(lab_bp[..., 0], lab_bt[..., 0])
     result = {"tone": tone, "ssim": structure}
+    result["rough"], result["rough photo"], result["smooth cells"] = roughness(photo_linear, text_linear)
     if coloured:
         de = float(ciede2000(lab_bp, lab_bt).mean())
         flat = np.broadcast_to(linear_to_lab(blurred_photo.reshape(-1, 3).mean(0)), lab_bp.shape)
@@ -300,6 +345,9 @@ def format_result(result):
              f"ssim {result['ssim']:.3f}"]
     if "colour" in result:
         parts += [f"colour {result['colour']:.3f}", f"dE {result['de']:.2f}"]
+    if result["rough"] is not None:
+        parts += [f"roughness {result['rough']:.2f} (photograph {result['rough photo']:.2f}"
+                  f" on {result['smooth cells']} smooth cells)"]
     return "  ".join(parts)
 
 

@@ -10,7 +10,8 @@ so all are compared on the same cells. Plain texts are scored on paper (dark
 ink on white) and on a dark terminal (light ink on black), each peer with and
 without its own inversion; coloured texts on a dark terminal, with the shades
 as DejaVu Sans Mono draws them and as exact fills. Prints a Markdown table of
-the mean score over each set (and writes it to OUT.md when given).
+the mean score over each set, and the speckle on smooth areas (roughness),
+and writes it to OUT.md when given.
 
 The photographs are scikit-image's samples (Debian's python3-skimage), in two
 sets fixed before any look was tuned: "tuned", those the looks were judged on
@@ -121,9 +122,10 @@ def main():
         values = [v[key] for v in values if v is not None]
         return sum(values) / len(values) if values else float("nan")
 
+    rough_photo = None
     lines = ["| background | look | " + " | ".join(f"score, {s}" for s in SETS)
-             + " | tone / ssim / colour, all | score with exact shades, all |",
-             "|---|---|" + "---|" * len(SETS) + "---|---|"]
+             + " | tone / ssim / colour, all | score with exact shades, all | roughness, all |",
+             "|---|---|" + "---|" * len(SETS) + "---|---|---|"]
     for (background, name), by_set in results.items():
         every = [v for s in by_set.values() for v in s]
         parts = [f"{mean(by_set[s], 'score'):.3f}" for s in SETS]
@@ -132,7 +134,19 @@ def main():
         if background.startswith("colour"):
             figures += f" / {mean(every, 'colour'):.3f}"
             exact = f"{mean(every, 'score exact shades'):.3f}"
-        lines.append(f"| {background} | {name} | " + " | ".join(parts) + f" | {figures} | {exact} |")
+        # Roughness over all smooth cells of all photographs, each photograph
+        # by its count of them.
+        counted = [v for v in every if v is not None and v["rough"] is not None]
+        cells = sum(v["smooth cells"] for v in counted)
+        rough = sum(v["rough"] * v["smooth cells"] for v in counted) / cells if cells else float("nan")
+        if cells:
+            rough_photo = sum(v["rough photo"] * v["smooth cells"] for v in counted) / cells
+        lines.append(f"| {background} | {name} | " + " | ".join(parts)
+                     + f" | {figures} | {exact} | {rough:.2f} |")
+    if rough_photo is not None:
+        lines.append("")
+        lines.append(f"Roughness: on the photographs' smooth cells (bench/legibility.py); "
+                     f"the photographs' own is {rough_photo:.2f}.")
     table = "\n".join(lines) + "\n"
     print(table, end="")
     if out:

@@ -125,6 +125,47 @@ class Scores(unittest.TestCase):
         self.assertAlmostEqual(longer["score"], full["score"], places=6)
 
 
+class Roughness(unittest.TestCase):
+    """Speckle on smooth areas: a gentle gradient drawn exactly, and drawn in
+    cells of two far colours that mix to about the cell's own."""
+
+    @classmethod
+    def setUpClass(cls):
+        h, w = ROWS * L.CELL_H, COLUMNS * L.CELL_W
+        y, x = np.mgrid[0:h, 0:w] / np.array([h, w])[:, None, None]
+        cls.gradient = np.stack([0.3 + 0.1 * x, 0.25 + 0.05 * y, 0.2 + 0.0 * x], -1)
+
+    def test_the_picture_against_itself_is_as_rough_as_it(self):
+        text, photo, count = L.roughness(self.gradient, self.gradient)
+        self.assertGreater(count, ROWS * COLUMNS // 2)
+        self.assertAlmostEqual(text, photo, places=6)
+        self.assertLess(photo, 0.5)
+
+    def test_cells_of_other_colours_that_mix_to_the_same_are_rough(self):
+        # Each cell's colour moved off its own by a random amount, alternate
+        # cells nudged the other way: the area's mean is nearly kept.
+        exact = L.draw(L.parse(half_blocks(self.gradient))[0], COLUMNS, ROWS)
+        rng = np.random.default_rng(5)
+        speckled = self.gradient.copy()
+        for r in range(ROWS):
+            for c in range(COLUMNS):
+                push = rng.normal(0, 0.03, 3) * (1 if (r + c) % 2 else -1)
+                block = speckled[r * L.CELL_H:(r + 1) * L.CELL_H, c * L.CELL_W:(c + 1) * L.CELL_W]
+                block += push
+        speckled = np.clip(speckled, 0, 1)
+        drawn = L.draw(L.parse(half_blocks(speckled))[0], COLUMNS, ROWS)
+        smooth, photo, _ = L.roughness(self.gradient, L.to_linear(exact.astype(np.float64)))
+        rough, _, _ = L.roughness(self.gradient, L.to_linear(drawn.astype(np.float64)))
+        self.assertLess(smooth, photo + 0.5)
+        self.assertGreater(rough, smooth + 2)
+
+    def test_a_picture_without_smooth_cells_has_no_figure(self):
+        h, w = ROWS * L.CELL_H, COLUMNS * L.CELL_W
+        y, x = np.mgrid[0:h, 0:w]
+        checks = np.repeat(((x // 4 + y // 4) % 2)[..., None].astype(np.float64), 3, -1)
+        self.assertEqual(L.roughness(checks, checks), (None, None, 0))
+
+
 class Drawing(unittest.TestCase):
     def test_block_elements_are_exact_fills(self):
         cases = [  # character, rows and columns of the 16 x 8 cell that are inked
