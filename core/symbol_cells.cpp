@@ -104,12 +104,24 @@ constexpr std::string_view kSpace = " ";
 // one unit costs as much as every pixel off by one.
 constexpr float kMeanWeight = 8.0f;
 // The share of a cell's remaining mean error diffused to its neighbours:
-// at 16 colours 0.4 (each cell pushed off its own colour by the error
-// becomes an odd cell on a smooth area: half of it scored 0.004 more by
-// bench/legibility.py on the photographs tuned to, with a fifth more odd
-// cells), at 256 most of it.
+// at 16 colours 0.4 (half of it scored 0.004 more by bench/legibility.py on
+// the photographs tuned to, with a fifth more odd cells), at 256 most of it.
 constexpr float kDiffused16 = 0.4f;
 constexpr float kDiffused256 = 0.85f;
+// A smooth area diffuses none. There the error only ever moves a cell off
+// the mix its neighbours show onto another (a grey wall drawn in greys gets
+// cells of olive on magenta that mix to nearly the same grey), which reads
+// as speckle, where on detail it is lost among the detail. How busy a cell
+// is: the most of its pixels' mean squared distance (Oklab) to their mean
+// and the squared distances of its mean to those of the cells left, right
+// and above; at kSmooth and below it diffuses nothing, at kBusy and above
+// its full share, in between a share in proportion. Picked before looking
+// at the results: about a just visible difference between neighbours, and
+// ten times that. On the photographs it took the smooth areas' roughness
+// (bench/legibility.py) from 3.1 to 2.0 at 16 colours and from 2.4 to 1.5
+// at 256, for 0.012 and 0.008 of the score on those not tuned to.
+constexpr float kSmooth = 0.0002f;
+constexpr float kBusy = 0.002f;
 // How much a shade's dot pattern counts against it: the pixels' distance
 // to the shade's two colours, each by its share of the ink, at this weight.
 // The pattern is finer than the cell's pixels and blurs at a distance, but
@@ -235,7 +247,9 @@ struct SymbolChooser::Impl {
       : depth(d), sets(s), width(w), cells((w + 1) / 2), palette(d),
         mixes(d == ColorDepth::k256 ? kShadeCount * 256 * 256 : 0),
         part_mixes(d == ColorDepth::k256 ? 2 * 256 * 256 : 0),
-        error(static_cast<std::size_t>(cells + 2)), next_error(static_cast<std::size_t>(cells + 2)) {
+        error(static_cast<std::size_t>(cells + 2)), next_error(static_cast<std::size_t>(cells + 2)),
+        line_means(static_cast<std::size_t>(cells)), above_means(static_cast<std::size_t>(cells)),
+        line_spreads(static_cast<std::size_t>(cells)) {
     for (const CellColor& entry : palette.entries()) {
       const Linear linear = LinearColor(entry.rgb);
       entries.push_back({entry, linear, LabOf(linear)});
@@ -527,8 +541,43 @@ struct SymbolChooser::Impl {
     }
   }
 
+  // Each cell's pixels' mean in Oklab and how far they spread about it,
+  // before any error is carried in: what tells a smooth area.
+  void Means(const RgbColor* pixels) {
+    for (std::int32_t c = 0; c < cells; ++c) {
+      std::array<Lab, 8> lab;
+      Lab mean;
+      for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 2; ++col) {
+          const std::int32_t x = std::min(2 * c + col, width - 1);
+          const Lab l = LabOf(LinearColor(
+              pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]));
+          lab[static_cast<std::size_t>(row * 2 + col)] = l;
+          mean.l += l.l / 8, mean.a += l.a / 8, mean.b += l.b / 8;
+        }
+      }
+      float spread = 0;
+      for (const Lab& l : lab) spread += Distance2(l, mean);
+      line_means[static_cast<std::size_t>(c)] = mean;
+      line_spreads[static_cast<std::size_t>(c)] = spread / 8;
+    }
+  }
+
+  // The share of cell c's error that it diffuses (see kSmooth).
+  float DiffusedShare(std::int32_t c) const {
+    const float full = depth == ColorDepth::k16 ? kDiffused16 : kDiffused256;
+    const auto k = static_cast<std::size_t>(c);
+    float busy = line_spreads[k];
+    if (c > 0) busy = std::max(busy, Distance2(line_means[k], line_means[k - 1]));
+    if (c + 1 < cells) busy = std::max(busy, Distance2(line_means[k], line_means[k + 1]));
+    if (have_above) busy = std::max(busy, Distance2(line_means[k], above_means[k]));
+    return full * std::clamp((busy - kSmooth) / (kBusy - kSmooth), 0.0f, 1.0f);
+  }
+
   void Line(const RgbColor* pixels, SymbolCell* out) {
+    const bool diffuse = depth != ColorDepth::k24Bit;
     std::fill(next_error.begin(), next_error.end(), Linear{});
+    if (diffuse) Means(pixels);
     for (std::int32_t c = 0; c < cells; ++c) {
       std::array<Linear, 8> px;
       for (int row = 0; row < 4; ++row) {
@@ -539,7 +588,6 @@ struct SymbolChooser::Impl {
                                  static_cast<std::size_t>(x)]);
         }
       }
-      const bool diffuse = depth != ColorDepth::k24Bit;
       const Linear carried = error[static_cast<std::size_t>(c + 1)];
       Linear mean;
       for (Linear& p : px) {
@@ -550,8 +598,8 @@ struct SymbolChooser::Impl {
       Cell(px, out[c], shown);
       if (!diffuse) continue;
       // What the cell was meant to show (its pixels with the error carried
-      // in) less what it shows, half of it on to the neighbours.
-      const float share = depth == ColorDepth::k16 ? kDiffused16 : kDiffused256;
+      // in) less what it shows, a share of it on to the neighbours.
+      const float share = DiffusedShare(c);
       const Linear e{share * (mean.r + carried.r - shown.r), share * (mean.g + carried.g - shown.g),
                      share * (mean.b + carried.b - shown.b)};
       const auto add = [](Linear& to, const Linear& by, float w) {
@@ -563,6 +611,7 @@ struct SymbolChooser::Impl {
       add(next_error[static_cast<std::size_t>(c + 2)], e, 1.0f / 16);
     }
     std::swap(error, next_error);
+    if (diffuse) std::swap(line_means, above_means), have_above = true;
   }
 
   ColorDepth depth;
@@ -588,6 +637,11 @@ struct SymbolChooser::Impl {
   std::vector<Lab> part_table;       // at 16 colours, each pair's exact mixes of 1/4 and 1/2
   std::vector<float> sorted_l;
   std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
+  // At 16 and 256 colours, the cells' means in Oklab on this line and the
+  // one above, and their pixels' spread (see Means).
+  std::vector<Lab> line_means, above_means;
+  std::vector<float> line_spreads;
+  bool have_above = false;
   std::vector<const Candidate*> near_a, near_b, seen;
   std::vector<Candidate> own;  // exact colours of this cell
 };

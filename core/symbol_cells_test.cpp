@@ -141,13 +141,14 @@ TEST(SymbolChooser, OnlyTheGlyphsOfTheSetsAsked) {
   }
 }
 
-TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
-  // 40 cells of one grey that 16 colours do not have: the shades and the
-  // error carried from cell to cell keep the line's mean light near the
-  // grey's, where the nearest palette grey alone is far off.
+TEST(SymbolChooser, ALineOfDetailKeepsItsMeanAcrossIt) {
+  // 40 cells of two greys in turn, neither of which 16 colours have nor
+  // shade exactly: the error carried from cell to cell keeps the line's
+  // mean light near theirs.
   const std::int32_t width = 80;
-  const RgbColor grey{60, 60, 60};
-  std::vector<RgbColor> pixels(static_cast<std::size_t>(width) * 4, grey);
+  const RgbColor darker{40, 40, 40}, lighter{112, 112, 112};
+  std::vector<RgbColor> pixels(static_cast<std::size_t>(width) * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 80) / 2 % 2 ? lighter : darker;
   SymbolChooser chooser(ColorDepth::k16, kSymbolDefaultSets, width);
   std::vector<SymbolCell> cells(static_cast<std::size_t>(width / 2));
   chooser.Line(pixels.data(), cells.data());
@@ -169,8 +170,33 @@ TEST(SymbolChooser, AGreyBetweenThePalettesGreysKeepsItsMeanAcrossALine) {
   double light = 0;
   for (const SymbolCell& cell : cells) light += light_of(cell);
   light /= static_cast<double>(cells.size());
-  const double wanted = DecodeSrgb(60 / 255.0);
-  EXPECT_NEAR(light, wanted, 0.25 * wanted);  // black, the nearest, is all of it off
+  const double wanted = (DecodeSrgb(40 / 255.0) + DecodeSrgb(112 / 255.0)) / 2;
+  EXPECT_NEAR(light, wanted, 0.05 * wanted);
+}
+
+TEST(SymbolChooser, ASmoothAreaIsOneCellRepeated) {
+  // Lines of one colour that no cell shows exactly: carrying the error on
+  // would move some cells onto other mixes of about the same colour, a
+  // speckle; a smooth area is the one nearest cell throughout.
+  for (const ColorDepth depth : {ColorDepth::k16, ColorDepth::k256}) {
+    for (const RgbColor colour : {RgbColor{150, 138, 126}, RgbColor{60, 60, 60}, RgbColor{200, 90, 40}}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(colour.red) << "," << static_cast<int>(colour.green)
+                                      << "," << static_cast<int>(colour.blue));
+      const std::int32_t width = 60;
+      const std::vector<RgbColor> pixels(static_cast<std::size_t>(width) * 4, colour);
+      SymbolChooser chooser(depth, kSymbolDefaultSets, width);
+      std::vector<SymbolCell> cells(static_cast<std::size_t>(width / 2));
+      const SymbolCell first = Choose(Flat(colour), depth);
+      for (int line = 0; line < 4; ++line) {
+        chooser.Line(pixels.data(), cells.data());
+        for (const SymbolCell& cell : cells) {
+          EXPECT_EQ(cell.glyph, first.glyph);
+          EXPECT_EQ(cell.fg, first.fg);
+          EXPECT_EQ(cell.bg, first.bg);
+        }
+      }
+    }
+  }
 }
 
 std::string Write(const MemoryRaster& picture, ColorDepth depth, bool html = false) {
