@@ -266,6 +266,41 @@ def load_photo(path, width, height):
     return np.stack([np.asarray(p, np.float64) for p in planes], -1)
 
 
+def _lightness_to_linear(lightness):
+    f = (lightness + 16) / 116
+    return np.where(f > 6 / 29, f ** 3, 3 * (6 / 29) ** 2 * (f - 4 / 29))
+
+
+def to_srgb(linear):
+    return np.where(linear <= 0.0031308, 12.92 * linear, 1.055 * np.maximum(linear, 0) ** (1 / 2.4) - 0.055)
+
+
+def medium_range(dark=False):
+    """The L* from the paper to the densest printable ASCII glyph's field on
+    it: (paper's, densest's)."""
+    paper, ink = (np.array(c, np.float64) / 255 for c in (DARK if dark else LIGHT))
+    light = [to_linear(paper + glyph_mask(chr(code)).astype(np.float64)[..., None] * (ink - paper)).mean(
+        (0, 1)) for code in range(0x21, 0x7F)]
+    lightness = [float(linear_to_lab(v)[0]) for v in light]
+    return float(linear_to_lab(to_linear(paper))[0]), (max(lightness) if dark else min(lightness))
+
+
+def no_glyphs(photo_linear, dark=False, per_cell=True):
+    """What the best plain text could draw if its characters had no texture
+    and any tone: the photograph's L* put linearly into the medium's range
+    (medium_range), one flat grey a cell, or at every pixel; sRGB like draw().
+    Against it a ramp's score is what its glyphs' texture and steps cost."""
+    lightness = linear_to_lab(photo_linear)[..., 0]
+    if per_cell:  # each cell's mean L*, as the tone figure takes it
+        rows, columns = photo_linear.shape[0] // CELL_H, photo_linear.shape[1] // CELL_W
+        means = lightness.reshape(rows, CELL_H, columns, CELL_W).mean((1, 3))
+        lightness = np.repeat(np.repeat(means, CELL_H, 0), CELL_W, 1)
+    paper, densest = medium_range(dark)
+    ink = lightness / 100 if dark else (100 - lightness) / 100  # light ink draws light on black
+    drawn = paper + (densest - paper) * ink
+    return np.repeat(to_srgb(_lightness_to_linear(drawn))[..., None], 3, -1)
+
+
 SMOOTH_PARTS, SMOOTH_NEIGHBOURS = 5.0, 2.0
 
 

@@ -11,7 +11,9 @@ ink on white) and on a dark terminal (light ink on black), each peer with and
 without its own inversion; coloured texts on a dark terminal, with the shades
 as DejaVu Sans Mono draws them and as exact fills. Prints a Markdown table of
 the mean score over each set, and the speckle on smooth areas (roughness),
-and writes it to OUT.md when given.
+and writes it to OUT.md when given. Beside the plain texts, the photograph's
+tones drawn without glyphs in the range the densest glyph spans: what no
+plain text could beat with one tone a cell, or with one at every pixel.
 
 The photographs are scikit-image's samples (Debian's python3-skimage), in two
 sets fixed before any look was tuned: "tuned", those the looks were judged on
@@ -61,6 +63,12 @@ def looks(extra=()):
         ("chafa --symbols ascii -c none --invert", "dark",
          chafa + ["--symbols", "ascii", "-c", "none", "--invert"]),
     ]
+    # Not texts: the photograph's tones drawn without glyphs in the range the
+    # densest glyph spans (legibility.no_glyphs), the most a plain text could
+    # score with one tone a cell, and with a tone at every pixel.
+    for background in ("paper", "dark"):
+        table.append(("no glyphs: one grey a cell", background, "no glyphs per cell"))
+        table.append(("no glyphs: a grey every pixel", background, "no glyphs per pixel"))
     for depth, chafa_depth in (("16", "16"), ("256", "256"), ("24bit", "full")):
         dither = ["--dither"] if depth != "24bit" else []
         for mode in ("chars", "cells", "blocks"):
@@ -79,6 +87,10 @@ def looks(extra=()):
 
 def run_one(job):
     tessark, photo, rows, name, background, command = job
+    if isinstance(command, str):
+        picture = L.load_photo(photo, COLUMNS * L.CELL_W, rows * L.CELL_H)
+        drawn = L.no_glyphs(picture, background == "dark", per_cell=command.endswith("cell"))
+        return job, L.score(picture, drawn, False)
     argv = [a.format(tessark=tessark, rows=rows) for a in command] + [photo]
     done = subprocess.run(argv, capture_output=True, timeout=120)
     if done.returncode != 0:

@@ -125,6 +125,25 @@ class Scores(unittest.TestCase):
         self.assertAlmostEqual(longer["score"], full["score"], places=6)
 
 
+class NoGlyphs(unittest.TestCase):
+    def test_the_mediums_tones_bound_a_plain_text(self):
+        picture = make_photo("disc")
+        paper_range, dark_range = L.medium_range(), L.medium_range(dark=True)
+        self.assertEqual(round(paper_range[0]), 100)
+        self.assertTrue(80 < paper_range[1] < 90, paper_range)  # the densest glyph on white
+        self.assertEqual(round(dark_range[0]), 0)
+        self.assertTrue(40 < dark_range[1] < 50, dark_range)
+        for dark in (False, True):
+            cell = L.score(picture, L.no_glyphs(picture, dark), False)
+            pixel = L.score(picture, L.no_glyphs(picture, dark, per_cell=False), False)
+            ramp = RAMP[::-1] if dark else RAMP
+            drawn = L.draw(L.parse(plain(picture, ramp))[0], COLUMNS, ROWS, dark)
+            text = L.score(picture, drawn.astype(np.float64), False)
+            self.assertGreater(cell["tone"], 0.99, dark)
+            self.assertGreater(cell["score"], text["score"], dark)
+            self.assertGreater(pixel["ssim"], cell["ssim"], dark)
+
+
 class Roughness(unittest.TestCase):
     """Speckle on smooth areas: a gentle gradient drawn exactly, and drawn in
     cells of two far colours that mix to about the cell's own."""
