@@ -59,7 +59,8 @@ constexpr Partition kBlocks[] = {
 // thirds of rows 1 and 2, the lower a third of row 2 and all of row 3; a
 // pixel's ink is the share of it under the pattern's thirds. Patterns 1-31
 // but 21, each with its complement, are the 30 partitions.
-constexpr float kThirdOfRow[4][3] = {{1, 0, 0}, {1.0f / 3, 2.0f / 3, 0}, {0, 2.0f / 3, 1.0f / 3}, {0, 0, 1}};
+constexpr float kThirdOfRow[4][3] = {
+    {1, 0, 0}, {1.0f / 3, 2.0f / 3, 0}, {0, 2.0f / 3, 1.0f / 3}, {0, 0, 1}};
 
 struct SextantGlyphs {
   char bytes[60][4];  // UTF-8 of U+1FB00 + k
@@ -83,7 +84,8 @@ constexpr std::array<Partition, 30> kSextants = [] {
     for (std::size_t row = 0; row < 4; ++row) {
       for (std::size_t col = 0; col < 2; ++col) {
         for (std::size_t third = 0; third < 3; ++third) {
-          if ((pattern >> (2 * third + col)) & 1) part.ink[2 * row + col] += kThirdOfRow[row][third];
+          if ((pattern >> (2 * third + col)) & 1)
+            part.ink[2 * row + col] += kThirdOfRow[row][third];
         }
       }
     }
@@ -244,11 +246,17 @@ ShadeMix MixOfShade(std::size_t shade, const Candidate& ink, const Candidate& pa
 
 struct SymbolChooser::Impl {
   Impl(ColorDepth d, SymbolSets s, std::int32_t w)
-      : depth(d), sets(s), width(w), cells((w + 1) / 2), palette(d),
+      : depth(d),
+        sets(s),
+        width(w),
+        cells((w + 1) / 2),
+        palette(d),
         mixes(d == ColorDepth::k256 ? kShadeCount * 256 * 256 : 0),
         part_mixes(d == ColorDepth::k256 ? 2 * 256 * 256 : 0),
-        error(static_cast<std::size_t>(cells + 2)), next_error(static_cast<std::size_t>(cells + 2)),
-        line_means(static_cast<std::size_t>(cells)), above_means(static_cast<std::size_t>(cells)),
+        error(static_cast<std::size_t>(cells + 2)),
+        next_error(static_cast<std::size_t>(cells + 2)),
+        line_means(static_cast<std::size_t>(cells)),
+        above_means(static_cast<std::size_t>(cells)),
         line_spreads(static_cast<std::size_t>(cells)) {
     for (const CellColor& entry : palette.entries()) {
       const Linear linear = LinearColor(entry.rgb);
@@ -257,7 +265,8 @@ struct SymbolChooser::Impl {
     for (const Candidate& e : entries) by_index[e.color.index] = &e;
     if (depth == ColorDepth::k256) {
       constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
-      for (std::size_t i = 0; i < 6; ++i) level_linear[i] = LinearOf(kLevels[i]) / float{kLinearMax};
+      for (std::size_t i = 0; i < 6; ++i)
+        level_linear[i] = LinearOf(kLevels[i]) / float{kLinearMax};
       for (std::size_t k = 0; k < grey_l.size(); ++k) grey_l[k] = by_index[232 + k]->lab.l;
     }
     // At 16 colours every pair's mixes in every shade, once: the table
@@ -276,7 +285,8 @@ struct SymbolChooser::Impl {
       }
       for (const float alpha : {0.25f, 0.5f}) {
         for (const Candidate& p : entries) {
-          for (const Candidate& q : entries) part_table.push_back(LabOf(Mix(p.linear, q.linear, alpha)));
+          for (const Candidate& q : entries)
+            part_table.push_back(LabOf(Mix(p.linear, q.linear, alpha)));
         }
       }
       // The mixes by lightness, so that a search looks only at those whose
@@ -391,7 +401,8 @@ struct SymbolChooser::Impl {
     // The space: one colour, the background.
     Near(mean, lab_mean, near_a, own, 3);
     for (const Candidate* q : near_a) {
-      const float err = spread + 8 * Distance2(lab_mean, q->lab) + kMeanWeight * Distance2(mean_lab, q->lab);
+      const float err =
+          spread + 8 * Distance2(lab_mean, q->lab) + kMeanWeight * Distance2(mean_lab, q->lab);
       if (err < best) best = err, cell = {kSpace, q->color, q->color}, shown_mean = q->linear;
       seen.push_back(q);
     }
@@ -401,10 +412,12 @@ struct SymbolChooser::Impl {
         if (sets & part.set) TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
       }
       if (sets & kSymbolSextants) {
-        for (const Partition& part : kSextants) TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
+        for (const Partition& part : kSextants)
+          TryPartition(part, px, lab, mean_lab, best, cell, shown_mean);
       }
     }
-    if ((sets & kSymbolShades) && depth != ColorDepth::k24Bit) Shades(lab_mean, mean_lab, spread, best, cell, shown_mean);
+    if ((sets & kSymbolShades) && depth != ColorDepth::k24Bit)
+      Shades(lab_mean, mean_lab, spread, best, cell, shown_mean);
     // A glyph in one colour on the same is a space.
     if (cell.fg == cell.bg) cell.glyph = kSpace;
     seen.clear();
@@ -435,7 +448,8 @@ struct SymbolChooser::Impl {
     bg_lab = {bg_lab.l / nb, bg_lab.a / nb, bg_lab.b / nb};
     float within = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-      within += part.ink[i] * Distance2(lab[i], fg_lab) + (1 - part.ink[i]) * Distance2(lab[i], bg_lab);
+      within +=
+          part.ink[i] * Distance2(lab[i], fg_lab) + (1 - part.ink[i]) * Distance2(lab[i], bg_lab);
     }
     if (within >= best) return;
     // Two for each part at 256 colours: three took 7% more of the time for
@@ -466,7 +480,8 @@ struct SymbolChooser::Impl {
           ink[shade] * Distance2(lab_mean, p.lab) + (1 - ink[shade]) * Distance2(lab_mean, q.lab);
       const float err = spread + 8 * Distance2(lab_mean, mix.lab) +
                         kMeanWeight * Distance2(mean_lab, mix.lab) + kShadeTexture * 8 * pattern;
-      if (err < best) best = err, cell = {kShades[shade], p.color, q.color}, shown_mean = mix.linear;
+      if (err < best)
+        best = err, cell = {kShades[shade], p.color, q.color}, shown_mean = mix.linear;
     };
     if (depth == ColorDepth::k16) {
       // 8 |lab_mean - mix|^2 + w |mean_lab - mix|^2 is least where the mix
@@ -489,11 +504,12 @@ struct SymbolChooser::Impl {
         far[k] = kShadeTexture * 8 / total * Distance2(lab_mean, entries[k].lab);
       }
       const auto try_mix = [&](const TableMix& m) {
-        const float d = Distance2(target, m.mix.lab) + ink[m.shade] * far[m.p] +
-                        (1 - ink[m.shade]) * far[m.q];
+        const float d =
+            Distance2(target, m.mix.lab) + ink[m.shade] * far[m.p] + (1 - ink[m.shade]) * far[m.q];
         // A tie (a colour's mixes with itself, one in each shade) goes to
         // the table's first.
-        if (d < least || (d == least && nearest && m.index < nearest->index)) least = d, nearest = &m;
+        if (d < least || (d == least && nearest && m.index < nearest->index))
+          least = d, nearest = &m;
       };
       for (std::size_t up = start; up < count; ++up) {
         const float dl = sorted_l[up] - target.l;
@@ -534,7 +550,8 @@ struct SymbolChooser::Impl {
           // Each pair's mixes worked out once, the first time they are wanted
           // (a photograph comes back to the same few colours), its three
           // shades side by side.
-          const std::size_t key = (std::size_t{p->color.index} * 256 + q->color.index) * kShadeCount + s;
+          const std::size_t key =
+              (std::size_t{p->color.index} * 256 + q->color.index) * kShadeCount + s;
           consider(*p, *q, s, mixes.Get(key, [&] { return MixOfShade(s, *p, *q); }));
         }
       }
@@ -550,8 +567,9 @@ struct SymbolChooser::Impl {
       for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 2; ++col) {
           const std::int32_t x = std::min(2 * c + col, width - 1);
-          const Lab l = LabOf(LinearColor(
-              pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]));
+          const Lab l = LabOf(
+              LinearColor(pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)]));
           lab[static_cast<std::size_t>(row * 2 + col)] = l;
           mean.l += l.l / 8, mean.a += l.a / 8, mean.b += l.b / 8;
         }
@@ -634,7 +652,7 @@ struct SymbolChooser::Impl {
     std::uint8_t shade, p, q;
   };
   std::vector<TableMix> shade_table;
-  std::vector<Lab> part_table;       // at 16 colours, each pair's exact mixes of 1/4 and 1/2
+  std::vector<Lab> part_table;  // at 16 colours, each pair's exact mixes of 1/4 and 1/2
   std::vector<float> sorted_l;
   std::vector<Linear> error, next_error;  // carried into this line and the next, one slot each side
   // At 16 and 256 colours, the cells' means in Oklab on this line and the
@@ -676,7 +694,8 @@ void WriteLine(const SymbolCell* cells, std::int32_t count, const PictureStyle& 
         bg = cell.bg;
       }
     } else {
-      if (!space && (!fg || !(*fg == cell.fg))) out.Append(AnsiColorCode(cell.fg, depth)), fg = cell.fg;
+      if (!space && (!fg || !(*fg == cell.fg)))
+        out.Append(AnsiColorCode(cell.fg, depth)), fg = cell.fg;
       if (!bg || !(*bg == cell.bg)) out.Append(AnsiColorCode(cell.bg, depth, true)), bg = cell.bg;
     }
     out.Append(cell.glyph);

@@ -48,24 +48,48 @@ TEST(SymbolChooser, EachFixtureGetsTheGlyphThatDrawsIt) {
   const auto with_sextants = static_cast<SymbolSets>(kSymbolDefaultSets | kSymbolSextants);
   const Case cases[] = {
       {"a flat cell: a space on its colour",
-       {grey3, grey3, grey3, grey3, grey3, grey3, grey3, grey3}, " ", grey3, grey3},
-      {"a level edge", {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack}, kUpper,
-       kWhite, kBlack},
+       {grey3, grey3, grey3, grey3, grey3, grey3, grey3, grey3},
+       " ",
+       grey3,
+       grey3},
+      {"a level edge",
+       {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack},
+       kUpper,
+       kWhite,
+       kBlack},
       {"an upright edge", {kRed, kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue}, kLeft, kRed, kBlue},
-      {"a corner", {kWhite, kBlack, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack}, kUpperLeft,
-       kWhite, kBlack},
+      {"a corner",
+       {kWhite, kBlack, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpperLeft,
+       kWhite,
+       kBlack},
       // A gradient from the top down: each half its rows' mean in linear light.
-      {"a gradient", {grey1, grey1, grey2, grey2, grey3, grey3, grey4, grey4}, kUpper,
-       RgbColor{64, 64, 64}, RgbColor{193, 193, 193}},
+      {"a gradient",
+       {grey1, grey1, grey2, grey2, grey3, grey3, grey4, grey4},
+       kUpper,
+       RgbColor{64, 64, 64},
+       RgbColor{193, 193, 193}},
       {"a flat cell at 256 colours", Flat(teal), " ", teal, teal, ColorDepth::k256},
-      {"an edge at 256 colours", {teal, sand, teal, sand, teal, sand, teal, sand}, kLeft, teal,
-       sand, ColorDepth::k256},
+      {"an edge at 256 colours",
+       {teal, sand, teal, sand, teal, sand, teal, sand},
+       kLeft,
+       teal,
+       sand,
+       ColorDepth::k256},
       // The top row alone lit: the upper third covers it and a third of the
       // row below, so its colour is 3/4 of white's light (encoded 225).
-      {"a top row, with the sextants", {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
-       kUpperThird, RgbColor{225, 225, 225}, kBlack, ColorDepth::k24Bit, with_sextants},
-      {"a top row, without them", {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
-       kUpper, RgbColor{188, 188, 188}, kBlack},
+      {"a top row, with the sextants",
+       {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpperThird,
+       RgbColor{225, 225, 225},
+       kBlack,
+       ColorDepth::k24Bit,
+       with_sextants},
+      {"a top row, without them",
+       {kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack},
+       kUpper,
+       RgbColor{188, 188, 188},
+       kBlack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,8 +122,8 @@ TEST(SymbolChooser, AColourBetweenTwoOf16IsTheirShade) {
     int ink_index, paper_index;
   };
   const Case cases[] = {
-      {1, {255, 0, 0}, {205, 0, 0}, 9, 1},        // medium, bright red on red
-      {0, {205, 0, 0}, {0, 0, 0}, 1, 0},          // light, red on black
+      {1, {255, 0, 0}, {205, 0, 0}, 9, 1},          // medium, bright red on red
+      {0, {205, 0, 0}, {0, 0, 0}, 1, 0},            // light, red on black
       {2, {229, 229, 229}, {127, 127, 127}, 7, 8},  // dark, light grey on grey
   };
   const std::string_view shades[] = {"\xE2\x96\x91", kMedium, "\xE2\x96\x93"};
@@ -179,9 +203,11 @@ TEST(SymbolChooser, ASmoothAreaIsOneCellRepeated) {
   // would move some cells onto other mixes of about the same colour, a
   // speckle; a smooth area is the one nearest cell throughout.
   for (const ColorDepth depth : {ColorDepth::k16, ColorDepth::k256}) {
-    for (const RgbColor colour : {RgbColor{150, 138, 126}, RgbColor{60, 60, 60}, RgbColor{200, 90, 40}}) {
-      SCOPED_TRACE(testing::Message() << static_cast<int>(colour.red) << "," << static_cast<int>(colour.green)
-                                      << "," << static_cast<int>(colour.blue));
+    for (const RgbColor colour :
+         {RgbColor{150, 138, 126}, RgbColor{60, 60, 60}, RgbColor{200, 90, 40}}) {
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(colour.red) << "," << static_cast<int>(colour.green) << ","
+                   << static_cast<int>(colour.blue));
       const std::int32_t width = 60;
       const std::vector<RgbColor> pixels(static_cast<std::size_t>(width) * 4, colour);
       SymbolChooser chooser(depth, kSymbolDefaultSets, width);
@@ -209,7 +235,8 @@ std::string Write(const MemoryRaster& picture, ColorDepth depth, bool html = fal
 
 TEST(WriteSymbolRows, CodesWhereTheColoursChangeAndAResetEachLine) {
   MemoryRaster picture(4, 5, kBlack);
-  for (std::int32_t x = 0; x < 4; ++x) picture.set_pixel(x, 0, kWhite), picture.set_pixel(x, 1, kWhite);
+  for (std::int32_t x = 0; x < 4; ++x)
+    picture.set_pixel(x, 0, kWhite), picture.set_pixel(x, 1, kWhite);
   // Two cells of the same edge, one code for both; a fifth row makes a
   // second line, its missing rows the last row again (black, a space).
   EXPECT_EQ(Write(picture, ColorDepth::k24Bit),
