@@ -148,6 +148,20 @@ float Distance2(const Lab& x, const Lab& y) {
 
 Lab LabOf(const Linear& c) { return LabOfLinear(c.r, c.g, c.b); }
 
+// The mean of a cell's pixels in Oklab, and the sum of their squared
+// distances to it.
+struct LabSpread {
+  Lab mean;
+  float spread = 0;
+};
+
+LabSpread SpreadOf(const std::array<Lab, 8>& lab) {
+  LabSpread s;
+  for (const Lab& l : lab) s.mean.l += l.l / 8, s.mean.a += l.a / 8, s.mean.b += l.b / 8;
+  for (const Lab& l : lab) s.spread += Distance2(l, s.mean);
+  return s;
+}
+
 Linear Mix(const Linear& p, const Linear& q, float alpha) {
   return {alpha * p.r + (1 - alpha) * q.r, alpha * p.g + (1 - alpha) * q.g,
           alpha * p.b + (1 - alpha) * q.b};
@@ -390,10 +404,7 @@ struct SymbolChooser::Impl {
       mean.r += px[i].r / 8, mean.g += px[i].g / 8, mean.b += px[i].b / 8;
     }
     const Lab mean_lab = LabOf(mean);
-    Lab lab_mean;
-    for (const Lab& l : lab) lab_mean.l += l.l / 8, lab_mean.a += l.a / 8, lab_mean.b += l.b / 8;
-    float spread = 0;  // of the pixels about their mean
-    for (const Lab& l : lab) spread += Distance2(l, lab_mean);
+    const auto [lab_mean, spread] = SpreadOf(lab);
 
     float best = std::numeric_limits<float>::max();
     own.clear();
@@ -562,23 +573,28 @@ struct SymbolChooser::Impl {
   // before any error is carried in: what tells a smooth area.
   void Means(const RgbColor* pixels) {
     for (std::int32_t c = 0; c < cells; ++c) {
+      const std::array<Linear, 8> px = CellPixels(pixels, c);
       std::array<Lab, 8> lab;
-      Lab mean;
-      for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 2; ++col) {
-          const std::int32_t x = std::min(2 * c + col, width - 1);
-          const Lab l = LabOf(
-              LinearColor(pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>(x)]));
-          lab[static_cast<std::size_t>(row * 2 + col)] = l;
-          mean.l += l.l / 8, mean.a += l.a / 8, mean.b += l.b / 8;
-        }
-      }
-      float spread = 0;
-      for (const Lab& l : lab) spread += Distance2(l, mean);
+      for (std::size_t i = 0; i < 8; ++i) lab[i] = LabOf(px[i]);
+      const auto [mean, spread] = SpreadOf(lab);
       line_means[static_cast<std::size_t>(c)] = mean;
       line_spreads[static_cast<std::size_t>(c)] = spread / 8;
     }
+  }
+
+  // The 8 pixels of cell c in a line of blocks, row by row; past the
+  // picture's right edge its last column again.
+  std::array<Linear, 8> CellPixels(const RgbColor* pixels, std::int32_t c) const {
+    std::array<Linear, 8> px;
+    for (int row = 0; row < 4; ++row) {
+      for (int col = 0; col < 2; ++col) {
+        const std::int32_t x = std::min(2 * c + col, width - 1);
+        px[static_cast<std::size_t>(row * 2 + col)] =
+            LinearColor(pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)]);
+      }
+    }
+    return px;
   }
 
   // The share of cell c's error that it diffuses (see kSmooth).
@@ -597,15 +613,7 @@ struct SymbolChooser::Impl {
     std::fill(next_error.begin(), next_error.end(), Linear{});
     if (diffuse) Means(pixels);
     for (std::int32_t c = 0; c < cells; ++c) {
-      std::array<Linear, 8> px;
-      for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 2; ++col) {
-          const std::int32_t x = std::min(2 * c + col, width - 1);
-          px[static_cast<std::size_t>(row * 2 + col)] =
-              LinearColor(pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>(x)]);
-        }
-      }
+      std::array<Linear, 8> px = CellPixels(pixels, c);
       const Linear carried = error[static_cast<std::size_t>(c + 1)];
       Linear mean;
       for (Linear& p : px) {
