@@ -30,7 +30,9 @@ struct SymbolCell {
 // pixels each (row after row), and `cells` gets (width + 1) / 2 cells.
 // Keeps the error that it diffuses from line to line (at 16 and 256
 // colours a share of each cell's remaining mean colour goes to the cells
-// right and below), so one chooser makes one picture's lines in order.
+// right and below, none from a smooth area), and each line's cell colours
+// to tell a smooth area on the next, so one chooser makes one picture's
+// lines in order.
 class SymbolChooser {
  public:
   SymbolChooser(ColorDepth depth, SymbolSets sets, std::int32_t width);
