@@ -118,10 +118,11 @@ constexpr float kDiffused256 = 0.85f;
 // and the squared distances of its mean to those of the cells left, right
 // and above; at kSmooth and below it diffuses nothing, at kBusy and above
 // its full share, in between a share in proportion. Picked before looking
-// at the results: about a just visible difference between neighbours, and
-// ten times that. On the photographs it took the smooth areas' roughness
-// (bench/legibility.py) from 3.1 to 2.0 at 16 colours and from 2.4 to 1.5
-// at 256, for 0.012 and 0.008 of the score on those not tuned to.
+// at the results: a distance of 0.014, under the 0.02 or so that the eye
+// just tells apart, and ten times its square. On the photographs it took
+// the smooth areas' roughness (bench/legibility.py) from 3.1 to 2.0 at 16
+// colours and from 2.4 to 1.5 at 256, for 0.012 and 0.008 of the score on
+// those not tuned to.
 constexpr float kSmooth = 0.0002f;
 constexpr float kBusy = 0.002f;
 // How much a shade's dot pattern counts against it: the pixels' distance
