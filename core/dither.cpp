@@ -65,7 +65,6 @@ ColorDither::ColorDither(const Palette& palette, std::int32_t width)
 
 void ColorDither::Row(const RgbColor* pixels, CellColor* out) {
   const bool backwards = errors_.NextRow();
-  constexpr float kScale = 1.0f / kLinearMax;
   for (std::int32_t i = 0; i < width_; ++i) {
     const std::int32_t x = backwards ? width_ - 1 - i : i;
     const RgbColor c = pixels[x];
@@ -74,9 +73,8 @@ void ColorDither::Row(const RgbColor* pixels, CellColor* out) {
       continue;
     }
     const float* carried = errors_.At(x);
-    float wanted[3] = {LinearOf(c.red) * kScale + carried[0],
-                       LinearOf(c.green) * kScale + carried[1],
-                       LinearOf(c.blue) * kScale + carried[2]};
+    float wanted[3] = {LinearShareOf(c.red) + carried[0], LinearShareOf(c.green) + carried[1],
+                       LinearShareOf(c.blue) + carried[2]};
     RgbColor target;
     std::uint8_t* channel[3] = {&target.red, &target.green, &target.blue};
     for (int k = 0; k < 3; ++k) {
@@ -84,9 +82,9 @@ void ColorDither::Row(const RgbColor* pixels, CellColor* out) {
       *channel[k] = EncodedOf(static_cast<std::uint16_t>(std::lround(wanted[k] * kLinearMax)));
     }
     out[x] = palette_.Nearest(target);
-    const float error[3] = {wanted[0] - LinearOf(out[x].rgb.red) * kScale,
-                            wanted[1] - LinearOf(out[x].rgb.green) * kScale,
-                            wanted[2] - LinearOf(out[x].rgb.blue) * kScale};
+    const float error[3] = {wanted[0] - LinearShareOf(out[x].rgb.red),
+                            wanted[1] - LinearShareOf(out[x].rgb.green),
+                            wanted[2] - LinearShareOf(out[x].rgb.blue)};
     // Three quarters of the error: in full it speckles the few colours of
     // a 16-colour terminal all over smooth areas (faces, skies); damped,
     // areas stay calm and keep almost all of their mean colour.

@@ -72,16 +72,14 @@ struct ColorBox {
 
 ColorBox BoxOf(RgbColor low, RgbColor high) {
   // The linear light as LabOf has it, in float.
-  constexpr float kScale = 1.0f / kLinearMax;
-  ColorBox box{
-      {LinearOf(low.red) * kScale, LinearOf(low.green) * kScale, LinearOf(low.blue) * kScale},
-      {LinearOf(high.red) * kScale, LinearOf(high.green) * kScale, LinearOf(high.blue) * kScale},
-      {},
-      {},
-      {},
-      {},
-      {},
-      {}};
+  ColorBox box{{LinearShareOf(low.red), LinearShareOf(low.green), LinearShareOf(low.blue)},
+               {LinearShareOf(high.red), LinearShareOf(high.green), LinearShareOf(high.blue)},
+               {},
+               {},
+               {},
+               {},
+               {},
+               {}};
   for (int k = 0; k < 3; ++k) {
     double least = 0, most = 0;
     for (int j = 0; j < 3; ++j) {
@@ -135,11 +133,6 @@ bool Nearer(const ColorBox& box, const Lab& near, const Lab& far) {
     return double{e.l} * e.l + double{e.a} * e.a + double{e.b} * e.b;
   };
   return norm(far) - norm(near) - 2 * MostOf(box, w) > kMargin;
-}
-
-float Distance2(const Lab& x, const Lab& y) {
-  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
-  return dl * dl + da * da + db * db;
 }
 
 // The plain search over the entries of `list`, in its order: the first of

@@ -21,9 +21,7 @@ Lab LabOfLinear(float r, float g, float b) {
 }
 
 Lab LabOf(RgbColor c) {
-  constexpr float kScale = 1.0f / kLinearMax;
-  return LabOfLinear(LinearOf(c.red) * kScale, LinearOf(c.green) * kScale,
-                     LinearOf(c.blue) * kScale);
+  return LabOfLinear(LinearShareOf(c.red), LinearShareOf(c.green), LinearShareOf(c.blue));
 }
 
 }  // namespace tessark

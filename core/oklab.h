@@ -14,6 +14,12 @@ Lab LabOf(RgbColor c);
 // The same from linear-light channels, 0..1 each.
 Lab LabOfLinear(float red, float green, float blue);
 
+// The squared distance of two colours in Oklab: how different they look.
+inline float Distance2(const Lab& x, const Lab& y) {
+  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
+  return dl * dl + da * da + db * db;
+}
+
 // The two linear steps of LabOfLinear, for bounds on the Lab of a range of
 // colours: linear light to the cone responses L, M, S (every weight
 // positive, so each response grows with every channel), and the cube roots

@@ -14,6 +14,10 @@ std::uint16_t LinearOf(std::uint8_t encoded);
 // The same as a table of 256 values, LinearOf(v) at [v], for loops that
 // read it inline (the call and its guard cost more than the read).
 const std::uint16_t* LinearTable();
+// The same as a float, 0..1, for colour arithmetic.
+inline float LinearShareOf(std::uint8_t encoded) {
+  return static_cast<float>(LinearOf(encoded)) * (1.0f / kLinearMax);
+}
 
 // The encoded value nearest (in encoded terms) to a linear value;
 // EncodedOf(LinearOf(v)) == v for every v.

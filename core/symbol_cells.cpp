@@ -142,11 +142,6 @@ struct Linear {
   float r = 0, g = 0, b = 0;
 };
 
-float Distance2(const Lab& x, const Lab& y) {
-  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
-  return dl * dl + da * da + db * db;
-}
-
 Lab LabOf(const Linear& c) { return LabOfLinear(c.r, c.g, c.b); }
 
 // The mean of a cell's pixels in Oklab, and the sum of their squared
@@ -176,8 +171,7 @@ RgbColor EncodedColor(const Linear& c) {
 }
 
 Linear LinearColor(RgbColor c) {
-  constexpr float kScale = 1.0f / kLinearMax;
-  return {LinearOf(c.red) * kScale, LinearOf(c.green) * kScale, LinearOf(c.blue) * kScale};
+  return {LinearShareOf(c.red), LinearShareOf(c.green), LinearShareOf(c.blue)};
 }
 
 // A colour the output can name, with its linear light and Oklab.
