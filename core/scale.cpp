@@ -222,7 +222,7 @@ class AreaAverageRows::Bands {
 };
 
 AreaAverageRows::AreaAverageRows(RowSource& source, PictureSize size, std::int32_t piece)
-    : source_(source), size_(size), pieces_(source, piece), piece_(piece) {
+    : source_(source), size_(size), pieces_(source, piece) {
   if (source.width() <= 0 || source.height() <= 0 || size.width <= 0 || size.height <= 0) {
     throw std::invalid_argument("scaling needs a picture and a size of at least one pixel");
   }
@@ -329,8 +329,7 @@ bool AreaAverageRows::Banded() {
   const StoredRows* stored = source_.stored_rows();
   if (stored == nullptr) return false;
   banded_tried_ = true;
-  const std::int32_t width = source_.width();
-  if (width > piece_) return false;
+  if (pieces_.size() < source_.width()) return false;  // wider than a piece
   // A band's source is about band_bytes_, of whole rows of cells, at least
   // one.
   const std::uint64_t per_row =

@@ -163,7 +163,6 @@ class AreaAverageRows final : public RowSource {
   };
   std::vector<Span> spans_;
   const std::uint16_t* linear_;  // LinearTable(), read inline
-  std::int32_t piece_;
   unsigned threads_ = 1;
   std::size_t band_bytes_ = kPictureBlockBytes;
   std::size_t ahead_bytes_ = kAheadBytes;
