@@ -32,6 +32,15 @@ std::vector<RgbColor> PatternPixels(std::uint32_t w, std::uint32_t h, RgbColor b
   return out;
 }
 
+// Opaque noise, which compresses to about a byte a pixel or more.
+Samples Noise() {
+  return [](std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t v = (x * 2654435761U) ^ (y * 2246822519U);
+    return S(static_cast<std::uint16_t>(v >> 24), static_cast<std::uint16_t>(v >> 16 & 255),
+             static_cast<std::uint16_t>(v >> 8 & 255), 255);
+  };
+}
+
 WebpRecipe Recipe(std::uint32_t w, std::uint32_t h) {
   WebpRecipe r;
   r.width = w;
@@ -182,12 +191,7 @@ TEST(WebpRows, StillPicturesAreDecodedAPieceAtATimeAsTheirRowsAreAsked) {
     recipe.width = 640;
     recipe.height = 480;
     recipe.lossless = c.lossless;
-    // Noise, which compresses to about a byte a pixel or more.
-    recipe.samples = [](std::uint32_t x, std::uint32_t y) {
-      const std::uint32_t v = (x * 2654435761U) ^ (y * 2246822519U);
-      return S(static_cast<std::uint16_t>(v >> 24), static_cast<std::uint16_t>(v >> 16 & 255),
-               static_cast<std::uint16_t>(v >> 8 & 255), 255);
-    };
+    recipe.samples = Noise();
     const Bytes webp = EncodeWebp(recipe);
     SCOPED_TRACE(testing::Message() << (c.lossless ? "lossless" : "lossy") << " to "
                                     << c.scaled.width << " of " << webp.size() << " bytes");
@@ -274,11 +278,7 @@ TEST(WebpRows, DamageIsNamedAsTheWholeFileDecoderNamesIt) {
     recipe.width = 200;
     recipe.height = 200;
     recipe.lossless = c.lossless;
-    recipe.samples = [](std::uint32_t x, std::uint32_t y) {
-      const std::uint32_t v = (x * 2654435761U) ^ (y * 2246822519U);
-      return S(static_cast<std::uint16_t>(v >> 24), static_cast<std::uint16_t>(v >> 16 & 255),
-               static_cast<std::uint16_t>(v >> 8 & 255), 255);
-    };
+    recipe.samples = Noise();
     Bytes webp = EncodeWebp(recipe);
     ASSERT_EQ(FindBytes(webp, c.lossless ? "VP8L" : "VP8 "), 12U);  // the one chunk
     if (c.cut) {
