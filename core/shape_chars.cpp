@@ -99,7 +99,8 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
   for (std::int32_t c = 0; c < columns * lines; ++c) {
     const std::int32_t cx = c % columns, cy = c / columns;
     std::array<float, 8> t;
-    for (int i = 0; i < 8; ++i) t[static_cast<std::size_t>(i)] = target[at(cx * 2 + i % 2, cy * 4 + i / 2)];
+    for (int i = 0; i < 8; ++i)
+      t[static_cast<std::size_t>(i)] = target[at(cx * 2 + i % 2, cy * 4 + i / 2)];
     const float mean = Mean(t);
     cell_mean[static_cast<std::size_t>(c)] = mean;
     float best = std::numeric_limits<float>::max();
@@ -127,14 +128,16 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
   for (const auto& shape : light_of) densest_light = std::max(densest_light, Mean(shape));
   const float light_scale = densest / densest_light;
   std::vector<float> diff(target.size());
-  for (std::int32_t c = 0; c < columns * lines; ++c) {
+  const auto set_diff = [&](std::int32_t c, int glyph) {
     const std::int32_t cx = c % columns, cy = c / columns;
-    const auto& shape = light_of[chosen[static_cast<std::size_t>(c)]];
+    const auto& shape = light_of[glyph];
     for (int i = 0; i < 8; ++i) {
       const std::size_t p = at(cx * 2 + i % 2, cy * 4 + i / 2);
       diff[p] = shape[static_cast<std::size_t>(i)] * light_scale - target[p];
     }
-  }
+  };
+  for (std::int32_t c = 0; c < columns * lines; ++c)
+    set_diff(c, chosen[static_cast<std::size_t>(c)]);
   const auto clamp_x = [w](std::int32_t x) { return std::clamp(x, 0, w - 1); };
   const auto clamp_y = [h](std::int32_t y) { return std::clamp(y, 0, h - 1); };
   const auto blurred_at = [&](std::int32_t x, std::int32_t y) {
@@ -156,7 +159,8 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
       const int px = i % 2 + 1, py = i / 2 + 1;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-          window_of[static_cast<std::size_t>(g)][static_cast<std::size_t>((py + dy) * kWinW + px + dx)] +=
+          window_of[static_cast<std::size_t>(g)]
+                   [static_cast<std::size_t>((py + dy) * kWinW + px + dx)] +=
               kBlur[dx + 1] * kBlur[dy + 1] * v;
         }
       }
@@ -169,7 +173,8 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
       const std::int32_t x0 = cx * 2 - 1, y0 = cy * 4 - 1;
       std::array<float, kWinW * kWinH> blurred{};
       for (int wy = 0; wy < kWinH; ++wy) {
-        for (int wx = 0; wx < kWinW; ++wx) blurred[static_cast<std::size_t>(wy * kWinW + wx)] = blurred_at(x0 + wx, y0 + wy);
+        for (int wx = 0; wx < kWinW; ++wx)
+          blurred[static_cast<std::size_t>(wy * kWinW + wx)] = blurred_at(x0 + wx, y0 + wy);
       }
       const int current = chosen[static_cast<std::size_t>(c)];
       const float mean = cell_mean[static_cast<std::size_t>(c)];
@@ -192,11 +197,7 @@ std::vector<char> ChooseShapes(const std::vector<float>& ink, std::int32_t colum
         if (delta < best_delta) best_delta = delta, best = g;
       }
       if (best != current) {
-        const auto& shape = light_of[best];
-        for (int i = 0; i < 8; ++i) {
-          const std::size_t p = at(cx * 2 + i % 2, cy * 4 + i / 2);
-          diff[p] = shape[static_cast<std::size_t>(i)] * light_scale - target[p];
-        }
+        set_diff(c, best);
         chosen[static_cast<std::size_t>(c)] = best;
         changed = true;
       }
@@ -240,8 +241,9 @@ void WriteShapeRows(RowSource& rows, const PictureStyle& style, OutputBuffer& ou
     for (std::int32_t x = 0; x < columns * kShapeCellWidth; ++x) {
       const RgbColor c = row[std::min(x, width - 1)];
       const float light = static_cast<float>(WeightedSum(c)) / static_cast<float>(kMaxWeightedSum);
-      const std::size_t cell = static_cast<std::size_t>(y / kShapeCellHeight) * static_cast<std::size_t>(columns) +
-                               static_cast<std::size_t>(x / kShapeCellWidth);
+      const std::size_t cell =
+          static_cast<std::size_t>(y / kShapeCellHeight) * static_cast<std::size_t>(columns) +
+          static_cast<std::size_t>(x / kShapeCellWidth);
       ink[cell * 8 + static_cast<std::size_t>((y % kShapeCellHeight) * 2 + x % 2)] =
           light_ink ? light : 1 - light;
       if (style.color) {
@@ -262,9 +264,9 @@ void WriteShapeRows(RowSource& rows, const PictureStyle& style, OutputBuffer& ou
                                static_cast<std::size_t>(x);
       if (palette) {
         const auto& s = sums[cell];
-        const CellColor color = palette->Nearest(
-            {static_cast<std::uint8_t>(s[0] / s[3]), static_cast<std::uint8_t>(s[1] / s[3]),
-             static_cast<std::uint8_t>(s[2] / s[3])});
+        const CellColor color = palette->Nearest({static_cast<std::uint8_t>(s[0] / s[3]),
+                                                  static_cast<std::uint8_t>(s[1] / s[3]),
+                                                  static_cast<std::uint8_t>(s[2] / s[3])});
         if (!open || !(*open == color)) {
           if (style.html) {
             if (open) out.Append("</span>");
