@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/little_endian.h"
+
 namespace tessark {
 namespace {
 
@@ -17,11 +19,6 @@ constexpr std::uint8_t kAnimationFlag = 0x02;
 constexpr std::uint8_t kExifFlag = 0x08;
 constexpr std::uint8_t kAllFlags = 0x3E;  // animation, XMP, EXIF, alpha, ICC
 
-std::uint32_t LittleEndian32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 struct Chunk {
   char fourcc[5] = {};
   std::uint64_t payload = 0;  // as stored
@@ -34,7 +31,7 @@ bool ReadChunk(const ByteSource& source, std::uint64_t at, std::uint64_t end, Ch
   std::uint8_t header[kChunkHeaderBytes];
   if (source.ReadAt(at, header, sizeof header) < sizeof header) return false;
   std::memcpy(chunk.fourcc, header, 4);
-  chunk.payload = LittleEndian32(header + 4);
+  chunk.payload = LittleEndian(header + 4, 4);
   if (chunk.payload > kMaxPayload) return false;
   chunk.padded = chunk.payload + (chunk.payload & 1);
   return chunk.padded <= end - at - kChunkHeaderBytes;
@@ -50,7 +47,7 @@ DecodeBuffer FindWebpExif(const ByteSource& source) {
   std::uint8_t head[30];
   if (source.ReadAt(0, head, sizeof head) < sizeof head) return {};
   if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WEBP", 4) != 0) return {};
-  const std::uint64_t riff = LittleEndian32(head + 4);
+  const std::uint64_t riff = LittleEndian(head + 4, 4);
   if (riff < kChunkHeaderBytes || riff > kMaxPayload) return {};
   const std::uint64_t end = riff + kChunkHeaderBytes;
   if (source.size() < end) return {};

@@ -12,6 +12,7 @@
 #include "input/codec_support.h"
 #include "input/decode_reduction.h"
 #include "input/exif_orientation.h"
+#include "input/little_endian.h"
 #include "input/picture_error.h"
 #include "input/webp_exif.h"
 
@@ -61,13 +62,6 @@ struct IDecoderDelete {
 struct AnimDecoderDelete {
   void operator()(WebPAnimDecoder* decoder) const { Webp().WebPAnimDecoderDelete(decoder); }
 };
-
-// `n` bytes from `p` as a little-endian number.
-std::uint64_t LittleEndian(const std::uint8_t* p, int n) {
-  std::uint64_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
 
 [[noreturn]] void Refuse(VP8StatusCode status) {
   switch (status) {
