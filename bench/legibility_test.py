@@ -18,10 +18,6 @@ COLUMNS, ROWS = 40, 20
 RAMP = "@%#*+=-:. "  # darkest first
 
 
-def to_srgb(linear):
-    return np.where(linear <= 0.0031308, linear * 12.92, 1.055 * linear ** (1 / 2.4) - 0.055)
-
-
 def make_photo(kind):
     """A colour picture of the grid's size in pixels, linear RGB 0..1."""
     h, w = ROWS * L.CELL_H, COLUMNS * L.CELL_W
@@ -45,13 +41,13 @@ def make_photo(kind):
 
 def save(picture, folder, name):
     path = os.path.join(folder, name + ".png")
-    Image.fromarray(np.round(to_srgb(picture) * 255).astype(np.uint8), "RGB").save(path)
+    Image.fromarray(np.round(L.to_srgb(picture) * 255).astype(np.uint8), "RGB").save(path)
     return path
 
 
 def half_blocks(picture, order=None):
     """24-bit half blocks of the picture's half-cell means (order: a permutation of the cells)."""
-    halves = to_srgb(L.shrink(picture, 8))
+    halves = L.to_srgb(L.shrink(picture, 8))
     rgb = np.round(halves * 255).astype(int)
     top, bottom = rgb[0::2].reshape(-1, 3), rgb[1::2].reshape(-1, 3)
     if order is not None:
@@ -70,7 +66,7 @@ def plain(picture, ramp):
     """Plain text: each cell's luminance through the ramp, dark characters for dark cells."""
     luminance = L.shrink(picture, 1) @ np.array([0.2126, 0.7152, 0.0722])
     cells = luminance.reshape(ROWS, L.CELL_H, COLUMNS, L.CELL_W).mean((1, 3))
-    lightness = to_srgb(cells)
+    lightness = L.to_srgb(cells)
     index = np.minimum((lightness * len(ramp)).astype(int), len(ramp) - 1)
     return "\n".join("".join(ramp[i] for i in row) for row in index) + "\n"
 
@@ -84,7 +80,7 @@ class Scores(unittest.TestCase):
         cls.stripes_path = save(make_photo("stripes"), cls.folder, "stripes")
 
     def test_the_picture_against_itself_scores_one(self):
-        result = L.score(self.disc, to_srgb(self.disc), True)
+        result = L.score(self.disc, L.to_srgb(self.disc), True)
         for key in ("tone", "ssim", "colour", "score"):
             self.assertAlmostEqual(result[key], 1.0, places=2, msg=key)
 
